@@ -1,0 +1,45 @@
+// Drive letters and DOS paths. A drive table is a folder of symbolic links "c:" .. "z:", each
+// naming the directory that is that drive's root. Every path the program uses is a DOS path
+// ("\WTELMORD\TMR\stamm.dat", "D:xxx", "C:\\WSICH-TELMORD") resolved here to a host path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Opens the drive table: $TELMOR_DRIVES, else ~/.local/share/telmor/drives (created on first use
+// with c: -> ../drive_c and z: -> /). Sets the current drive and folder from the process's working
+// directory. Returns an empty string, or an error text when the table cannot be used.
+std::string init_drives();
+// Uses the given folder as the drive table (tests); the current drive becomes C at its root.
+void use_drive_table(const std::string& dir);
+const std::string& drive_table_dir();
+
+// Host directory of a drive's root; code 0, 3 (no link for the letter) or 21 (link to nothing).
+struct DriveRoot {
+  int code = 0;
+  std::string path;
+};
+DriveRoot drive_root(char letter);
+
+struct Resolved {
+  int code = 0;        // 0, or the code the failed resolution gives (3, 21)
+  std::string host;    // absolute host path (when code is 0)
+  char drive = 0;      // upper-case drive letter
+  std::string dos;     // normalised DOS path, "D:\WTELMORD\TMR\STAMM.DAT"
+};
+// Resolves a DOS path against the current drive and the drives' current folders. Repeated
+// separators collapse, "." is dropped, ".." stops at the root; existing components are matched
+// without regard to letter case (exact match first), a missing one is taken as given.
+Resolved resolve_path(std::string_view dos_path);
+
+// The current drive's letter and folder as text, "C:\" or "D:\WTELMORD".
+std::string current_dir();
+char current_drive();
+// Makes a folder (normally a drive root, "D:\") the current directory; returns 0 or a code.
+int set_current_dir(std::string_view dos_path);
+// Expresses a host directory as a DOS path through the drive with the longest matching root.
+std::string dos_path_of_host(const std::string& host_dir);
+
+}  // namespace platform

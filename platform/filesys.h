@@ -1,0 +1,46 @@
+// Folders, file existence, directory search, free space and file times.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+int make_dir(std::string_view dos_path);  // 0 or a code; an existing folder gives 5
+bool file_exists(std::string_view dos_path);
+// Deletes a file by name; returns 0 or a code.
+int erase_file(std::string_view dos_path);
+
+// Attribute mask of a directory search.
+enum : int {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrAnyFile = 0x3F,
+};
+
+struct DirEntry {
+  std::string name;     // as stored on the disk
+  int64_t mtime = 0;    // seconds since the epoch
+  int attr = 0;
+};
+// Searches "folder\pattern" (DOS wildcards * and ?, "*.*" = all, letter case ignored). Plain files
+// are always admitted; folders only with kAttrDirectory, names beginning with "." only with
+// kAttrHidden. Returns 0 (found), 2 (nothing matched) or 3/21 (no such folder or drive).
+int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out);
+bool dos_pattern_match(std::string_view pattern, std::string_view name);
+
+// Available bytes on a drive (-1 when it cannot be determined).
+int64_t free_space(char drive);
+// Tests: a fixed free-space value per drive (negative: no override).
+void set_free_space_override(char drive, int64_t bytes);
+void clear_free_space_overrides();
+
+// Local time as "dd.mm.yyyy hh:mm:ss".
+std::string date_time_text(int64_t mtime);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// Typed record files: fixed-size records addressed by number. A byte stream is a record file of
+// record size 1. Failures leave a pending result code (io_result.h) and never raise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The opening mode of reset(): run-wide, as the engines switch it for a whole restore.
+enum class FileMode { read_only, read_write };
+void set_file_mode(FileMode mode);
+FileMode file_mode();
+
+struct RecordFile {
+  std::string name;            // DOS name as assigned
+  std::string host;            // host path, resolved at opening
+  uint32_t record_size = 0;
+  int fd = -1;
+  bool assigned = false;
+  bool is_open() const { return fd >= 0; }
+};
+
+void assign(RecordFile& f, std::string_view dos_name, uint32_t record_size);
+// Opens an existing file in the run-wide file mode and positions at record 0.
+void reset(RecordFile& f);
+// Creates the file, or empties an existing one; code 32 when another open file description holds
+// a lock on it.
+void rewrite(RecordFile& f);
+void seek(RecordFile& f, int64_t record);
+// Reads one record. A short read leaves 100 pending; *got receives the bytes that arrived.
+bool read_record(RecordFile& f, void* buf, std::size_t* got = nullptr);
+// Reads up to `count` records; returns how many whole records arrived. No code for a short read.
+std::size_t read_records(RecordFile& f, void* buf, std::size_t count);
+bool write_record(RecordFile& f, const void* buf);
+// Writes `count` records; returns how many were written whole.
+std::size_t write_records(RecordFile& f, const void* buf, std::size_t count);
+// Size in whole records (-1 with a pending code on failure).
+int64_t file_size(RecordFile& f);
+// Current position in records.
+int64_t file_pos(RecordFile& f);
+bool at_eof(RecordFile& f);
+// Cuts the file at the current position.
+void truncate(RecordFile& f);
+// Forces the file's contents to stable storage.
+void flush(RecordFile& f);
+void close(RecordFile& f);
+// Deletes the assigned file (closed).
+void erase(RecordFile& f);
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// Named locks, tick counter, tones and process control.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Creates (takes) a per-user named lock held for the life of the process. Returns true when the
+// name already existed, that is another process holds it.
+bool create_named_lock(const std::string& name);
+
+// Milliseconds since an arbitrary origin, 32 bits, wrapping.
+uint32_t tick_count();
+// Tests: moves the origin so that the counter reads `value` now.
+void set_tick_count(uint32_t value);
+
+// Sounds a tone and returns when it has ended (a silent wait when no sound device opens).
+void play_tone(int frequency_hz, int duration_ms);
+// Tests: record tones instead of sounding them (nullptr to stop recording).
+void record_tones(std::vector<std::pair<int, int>>* sink);
+
+// Registers a handler that runs at a normal exit and at stop_program, not at end_immediately.
+void register_termination_handler(void (*handler)());
+// Ends the process at once; termination handlers do not run.
+[[noreturn]] void end_immediately(int status);
+// Stops the process; termination handlers run.
+[[noreturn]] void stop_program(int status);
+// Tests: called instead of ending the process (it must not return, e.g. it throws).
+void set_exit_hook(std::function<void(int status, bool handlers_run)> hook);
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// The compiled-in configuration: folder and file names, product names, the data-file table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+constexpr std::string_view short_name = "TMR";
+constexpr std::string_view data_dir = "\\WTELMORD\\TMR\\";
+constexpr std::string_view backup_dir = "\\WSICH-TELMORD";
+constexpr std::string_view sequence_path = "\\WTELMORD\\ss.dat";
+constexpr std::string_view product_name = "TELMOR";
+constexpr std::string_view master_file_name = "STAMM.DAT";
+constexpr std::string_view empty_name = "";
+constexpr uint16_t backup_block_size = 20480;
+
+// The largest block the set format can describe, and the size of the engines' buffers.
+constexpr uint16_t max_block_size = 64512;
+
+struct DataFileEntry {
+  std::string_view file_name;  // empty: free entry
+  uint16_t record_size;
+  uint8_t short_first_record;
+  uint8_t required;
+};
+
+constexpr int data_file_table_size = 50;
+
+constexpr std::array<DataFileEntry, data_file_table_size> data_file_table = {{
+    {"STAMM.DAT", 608, 0, 1},
+    {"TEICH.DAT", 19052, 0, 1},
+    {"HALLE.DAT", 4042, 0, 1},
+    {"BRUT.DAT", 1682, 0, 1},
+    {"FUTTER.DAT", 4902, 0, 1},
+    {"KALK.DAT", 2942, 0, 1},
+    {"PP.DAT", 1198, 0, 1},
+    {"ERRTEXT.DAT", 266, 0, 0},
+}};
+
+static_assert(backup_block_size <= max_block_size);

@@ -1,0 +1,13 @@
+// The one run state of the program.
+#include "runtime/run_state.h"
+
+namespace {
+RunState state;
+}
+
+RunState& rs() { return state; }
+
+void reset_run_state() {
+  platform::close(state.list_file);
+  state = RunState{};
+}

@@ -1,0 +1,16 @@
+// Small routines used everywhere: numbers as text, blanks, waits that keep the windows alive,
+// the wait cursor and the procedure that does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The value in decimal, blanks before it up to `width`; never cut to the width; at most 20 chars.
+std::string num_to_str(int32_t value, uint8_t width = 0);
+// `count` blanks, at most 162.
+std::string blanks(uint8_t count);
+// Pumps window events until `ms` have passed on the tick counter (at least once).
+void wait_ms(int32_t ms);
+void hourglass_on();
+void hourglass_off();
+void empty_procedure();

@@ -1,0 +1,80 @@
+// Temporary drive tables for the tests.
+#include "tests/support/test_drives.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/drives.h"
+#include "platform/fault.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "platform/system.h"
+#include "runtime/run_state.h"
+
+namespace fs = std::filesystem;
+
+TempDrives::TempDrives(std::string_view letters) {
+  std::string tmpl = (fs::temp_directory_path() / "telmor-test-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = tmpl;
+  table_ = root_ + "/drives";
+  fs::create_directories(table_);
+  for (char c : letters) add_drive(c);
+  platform::use_drive_table(table_);
+  reset_everything();
+}
+
+TempDrives::~TempDrives() {
+  reset_everything();
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+void TempDrives::add_drive(char drive) {
+  char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(drive)));
+  std::string dir = root_ + "/drive_" + lower;
+  fs::create_directories(dir);
+  fs::create_symlink(dir, table_ + "/" + lower + ":");
+}
+
+std::string TempDrives::host(char drive, std::string_view rel) const {
+  char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(drive)));
+  std::string p = root_ + "/drive_" + lower;
+  if (!rel.empty()) p += "/" + std::string(rel);
+  return p;
+}
+
+void TempDrives::write(char drive, std::string_view rel, std::string_view bytes) const {
+  fs::path p = host(drive, rel);
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDrives::read(char drive, std::string_view rel) const {
+  std::ifstream in(host(drive, rel), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempDrives::exists(char drive, std::string_view rel) const {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(host(drive, rel), ec));
+}
+
+void TempDrives::mkdir(char drive, std::string_view rel) const {
+  fs::create_directories(host(drive, rel));
+}
+
+void reset_everything() {
+  reset_run_state();
+  platform::clear_io_result();
+  platform::reset_faults();
+  platform::clear_free_space_overrides();
+  platform::record_tones(nullptr);
+  platform::set_file_mode(platform::FileMode::read_write);
+}

@@ -1,0 +1,38 @@
+// Temporary drives for tests: a fresh drive table whose letters point at folders under one
+// temporary directory, with small helpers to put and read files by drive and host-relative path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Thrown by the exit hook that the test mains install, instead of ending the process.
+struct ProgramExit {
+  int status;
+  bool handlers_run;
+};
+
+class TempDrives {
+ public:
+  // Creates drives for every letter in `letters` (for example "CD"); C becomes current at its root.
+  explicit TempDrives(std::string_view letters = "CD");
+  ~TempDrives();
+  TempDrives(const TempDrives&) = delete;
+  TempDrives& operator=(const TempDrives&) = delete;
+
+  const std::string& root() const { return root_; }
+  const std::string& table() const { return table_; }
+  // Host path of `rel` (slash-separated) inside the drive's root folder.
+  std::string host(char drive, std::string_view rel = "") const;
+  void add_drive(char drive);
+  void write(char drive, std::string_view rel, std::string_view bytes) const;
+  std::string read(char drive, std::string_view rel) const;
+  bool exists(char drive, std::string_view rel) const;
+  void mkdir(char drive, std::string_view rel) const;
+
+ private:
+  std::string root_;
+  std::string table_;
+};
+
+// Resets the run state, pending code, faults, overrides and recorded tones.
+void reset_everything();
