@@ -1,5 +1,5 @@
 // Windows-1252 <-> UTF-8.
-#include "runtime/text.h"
+#include "platform/cp1252.h"
 
 namespace {
 

@@ -25,6 +25,8 @@ void record_tones(std::vector<std::pair<int, int>>* sink);
 
 // Registers a handler that runs at a normal exit and at stop_program, not at end_immediately.
 void register_termination_handler(void (*handler)());
+// Tests: forgets the registered handlers.
+void clear_termination_handlers();
 // Ends the process at once; termination handlers do not run.
 [[noreturn]] void end_immediately(int status);
 // Stops the process; termination handlers run.

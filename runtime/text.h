@@ -9,10 +9,7 @@
 #include <string>
 #include <string_view>
 
-// UTF-8 to Windows-1252; characters without a code become '?'.
-std::string cp1252(std::string_view utf8);
-// Windows-1252 to UTF-8 (only at the user-interface boundary).
-std::string to_utf8(std::string_view cp1252_bytes);
+#include "platform/cp1252.h"
 
 template <std::size_t N>
 class Text {
@@ -51,6 +48,3 @@ template <std::size_t N>
 std::string operator+(const std::string& a, const Text<N>& b) { return a + b.str(); }
 template <std::size_t N>
 std::string operator+(const char* a, const Text<N>& b) { return std::string(a) + b.str(); }
-
-// Upper case of the ASCII letters a to z only, as the old file-name comparisons do.
-std::string upper_ascii(std::string_view s);

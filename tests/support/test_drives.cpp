@@ -76,5 +76,6 @@ void reset_everything() {
   platform::reset_faults();
   platform::clear_free_space_overrides();
   platform::record_tones(nullptr);
+  platform::clear_termination_handlers();
   platform::set_file_mode(platform::FileMode::read_write);
 }

@@ -1,0 +1,242 @@
+// Drive table, current drive and folders, and the resolution of DOS paths to host paths.
+#include "platform/drives.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/cp1252.h"
+#include "platform/io_result.h"
+
+namespace platform {
+
+namespace {
+
+std::string table;
+char cur_drive = 'C';
+// Current folder of each drive A..Z, as DOS components below its root.
+std::array<std::vector<std::string>, 26> folders;
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::vector<std::string> split(std::string_view s) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : s) {
+    if (c == '\\' || c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+// Applies "." and ".." to components; ".." never climbs above the root.
+void normalise(std::vector<std::string>& parts) {
+  std::vector<std::string> out;
+  for (auto& p : parts) {
+    if (p == ".") continue;
+    if (p == "..") {
+      if (!out.empty()) out.pop_back();
+      continue;
+    }
+    out.push_back(p);
+  }
+  parts.swap(out);
+}
+
+std::string join_dos(char drive, const std::vector<std::string>& parts) {
+  std::string s(1, drive);
+  s += ":\\";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) s += '\\';
+    s += parts[i];
+  }
+  return s;
+}
+
+std::string canonical(const std::string& path) {
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf) == nullptr) return {};
+  return buf;
+}
+
+// The entry of `dir` that matches `name`: exact first, then without regard to letter case.
+std::string match_entry(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return {};
+  std::string wanted = upper_ascii(name), found;
+  while (dirent* e = readdir(d)) {
+    if (upper_ascii(e->d_name) == wanted) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+bool under_root(const std::string& path, const std::string& root) {
+  if (root == "/") return true;
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+void set_current_from_cwd() {
+  cur_drive = 'C';
+  for (auto& f : folders) f.clear();
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr) return;
+  std::string dos = dos_path_of_host(buf);
+  if (dos.empty()) return;
+  cur_drive = dos[0];
+  folders[cur_drive - 'A'] = split(dos.substr(2));
+}
+
+}  // namespace
+
+std::string init_drives() {
+  const char* env = std::getenv("TELMOR_DRIVES");
+  if (env != nullptr && *env != '\0') {
+    struct stat st;
+    if (stat(env, &st) != 0 || !S_ISDIR(st.st_mode))
+      return "Die Laufwerkstabelle " + std::string(env) + " (TELMOR_DRIVES) fehlt.";
+    table = env;
+  } else {
+    const char* home = std::getenv("HOME");
+    std::string base = std::string(home ? home : "/tmp") + "/.local/share/telmor";
+    table = base + "/drives";
+    struct stat st;
+    if (stat(table.c_str(), &st) != 0) {
+      std::string partial;
+      for (const auto& part : split(base + "/drive_c")) {
+        partial += "/" + part;
+        mkdir(partial.c_str(), 0755);
+      }
+      if (mkdir(table.c_str(), 0755) != 0 && errno != EEXIST)
+        return "Die Laufwerkstabelle " + table + " kann nicht angelegt werden.";
+      if (symlink("../drive_c", (table + "/c:").c_str()) != 0 ||
+          symlink("/", (table + "/z:").c_str()) != 0)
+        return "Die Laufwerkstabelle " + table + " kann nicht angelegt werden.";
+    }
+  }
+  set_current_from_cwd();
+  return {};
+}
+
+void use_drive_table(const std::string& dir) {
+  table = dir;
+  cur_drive = 'C';
+  for (auto& f : folders) f.clear();
+}
+
+const std::string& drive_table_dir() { return table; }
+
+DriveRoot drive_root(char letter) {
+  DriveRoot r;
+  if (!is_letter(letter)) {
+    r.code = kPathNotFound;
+    return r;
+  }
+  char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  std::string link = table + "/" + lower + ":";
+  struct stat st;
+  if (lstat(link.c_str(), &st) != 0) {
+    r.code = kPathNotFound;
+    return r;
+  }
+  r.path = canonical(link);
+  if (r.path.empty() || stat(r.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    r.path.clear();
+    r.code = kNotReady;
+  }
+  return r;
+}
+
+Resolved resolve_path(std::string_view dos_path) {
+  Resolved r;
+  std::string_view rest = dos_path;
+  char drive = cur_drive;
+  if (rest.size() >= 2 && rest[1] == ':' && is_letter(rest[0])) {
+    drive = upper(rest[0]);
+    rest.remove_prefix(2);
+  }
+  r.drive = drive;
+  std::vector<std::string> parts;
+  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) parts = folders[drive - 'A'];
+  for (auto& p : split(rest)) parts.push_back(p);
+  normalise(parts);
+  r.dos = join_dos(drive, parts);
+
+  DriveRoot root = drive_root(drive);
+  if (root.code != 0) {
+    r.code = root.code;
+    return r;
+  }
+  std::string host = root.path;
+  bool exists = true;
+  for (const auto& dos_part : parts) {
+    std::string name = to_utf8(dos_part);
+    if (exists) {
+      std::string found = match_entry(host, name);
+      if (found.empty())
+        exists = false;
+      else
+        name = found;
+    }
+    host += (host == "/" ? "" : "/") + name;
+  }
+  r.host = host;
+  return r;
+}
+
+std::string current_dir() { return join_dos(cur_drive, folders[cur_drive - 'A']); }
+
+char current_drive() { return cur_drive; }
+
+int set_current_dir(std::string_view dos_path) {
+  Resolved r = resolve_path(dos_path);
+  if (r.code != 0) return r.code;
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0) return code_from_errno(errno) == kFileNotFound ? kPathNotFound : code_from_errno(errno);
+  if (!S_ISDIR(st.st_mode)) return kPathNotFound;
+  cur_drive = r.drive;
+  folders[cur_drive - 'A'] = split(r.dos.substr(2));
+  return 0;
+}
+
+std::string dos_path_of_host(const std::string& host_dir) {
+  std::string path = canonical(host_dir);
+  if (path.empty()) return {};
+  char best = 0;
+  std::size_t best_len = 0;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    DriveRoot root = drive_root(c);
+    if (root.code != 0 || !under_root(path, root.path)) continue;
+    std::size_t len = root.path == "/" ? 0 : root.path.size();
+    if (best == 0 || len > best_len) {
+      best = c;
+      best_len = len;
+    }
+  }
+  if (best == 0) return {};
+  std::vector<std::string> parts;
+  for (auto& p : split(path.substr(best_len))) parts.push_back(cp1252(p));
+  return join_dos(best, parts);
+}
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+// Folders, existence, directory search, free space and file times on the host file system.
+#include "platform/filesys.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <ctime>
+#include <map>
+
+#include "platform/cp1252.h"
+#include "platform/drives.h"
+#include "platform/fault.h"
+#include "platform/io_result.h"
+
+namespace platform {
+
+namespace {
+
+std::map<char, int64_t> free_overrides;
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// Resolves and counts one operation; code 0 with the host path, or the failure.
+int prepare(std::string_view dos, std::string& host) {
+  Resolved r = resolve_path(dos);
+  if (r.code != 0) return r.code;
+  host = r.host;
+  return fault_check(host);
+}
+
+bool glob(std::string_view p, std::string_view n) {
+  std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || upper(p[pi]) == upper(n[ni]))) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+}  // namespace
+
+bool dos_pattern_match(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  // "X.*" also matches "X" without an extension, as the old searches do.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      glob(pattern.substr(0, pattern.size() - 2), name))
+    return true;
+  return glob(pattern, name);
+}
+
+int make_dir(std::string_view dos_path) {
+  std::string host;
+  if (int code = prepare(dos_path, host)) return code;
+  if (::mkdir(host.c_str(), 0755) == 0) return 0;
+  int err = errno;
+  if (err == ENOENT) return kPathNotFound;
+  return code_from_errno(err);
+}
+
+bool file_exists(std::string_view dos_path) {
+  std::string host;
+  if (prepare(dos_path, host) != 0) return false;
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int erase_file(std::string_view dos_path) {
+  std::string host;
+  if (int code = prepare(dos_path, host)) return code;
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (unlink(host.c_str()) == 0) return 0;
+  return code_from_errno(errno);
+}
+
+int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out) {
+  out.clear();
+  std::size_t cut = dos_pattern.find_last_of("\\/");
+  std::string folder, pattern;
+  if (cut != std::string_view::npos) {
+    folder = std::string(dos_pattern.substr(0, cut + 1));
+    pattern = std::string(dos_pattern.substr(cut + 1));
+  } else if (dos_pattern.size() >= 2 && dos_pattern[1] == ':') {
+    folder = std::string(dos_pattern.substr(0, 2));
+    pattern = std::string(dos_pattern.substr(2));
+  } else {
+    pattern = std::string(dos_pattern);
+  }
+  std::string host;
+  if (int code = prepare(folder, host)) return code;
+  DIR* d = opendir(host.c_str());
+  if (d == nullptr) {
+    int code = code_from_errno(errno);
+    return code == kFileNotFound ? kPathNotFound : code;
+  }
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string dos_name = cp1252(name);
+    if (!dos_pattern_match(pattern, dos_name)) continue;
+    struct stat st;
+    if (stat((host + "/" + name).c_str(), &st) != 0) continue;
+    int attr = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+    if (name[0] == '.') attr |= kAttrHidden;
+    if (access((host + "/" + name).c_str(), W_OK) != 0) attr |= kAttrReadOnly;
+    if ((attr & kAttrDirectory) && !(attr_mask & kAttrDirectory)) continue;
+    if ((attr & kAttrHidden) && !(attr_mask & kAttrHidden)) continue;
+    out.push_back(DirEntry{dos_name, static_cast<int64_t>(st.st_mtime), attr});
+  }
+  closedir(d);
+  // Host directories have no order of their own; the name order keeps runs repeatable.
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out.empty() ? kFileNotFound : 0;
+}
+
+int64_t free_space(char drive) {
+  auto it = free_overrides.find(upper(drive));
+  if (it != free_overrides.end()) return it->second;
+  DriveRoot root = drive_root(drive);
+  if (root.code != 0) return -1;
+  struct statvfs sv;
+  if (statvfs(root.path.c_str(), &sv) != 0) return -1;
+  return static_cast<int64_t>(sv.f_bavail) * static_cast<int64_t>(sv.f_frsize);
+}
+
+void set_free_space_override(char drive, int64_t bytes) {
+  if (bytes < 0)
+    free_overrides.erase(upper(drive));
+  else
+    free_overrides[upper(drive)] = bytes;
+}
+
+void clear_free_space_overrides() { free_overrides.clear(); }
+
+std::string date_time_text(int64_t mtime) {
+  time_t t = static_cast<time_t>(mtime);
+  struct tm tm;
+  localtime_r(&t, &tm);
+  char buf[32];
+  strftime(buf, sizeof buf, "%d.%m.%Y %H:%M:%S", &tm);
+  return buf;
+}
+
+}  // namespace platform

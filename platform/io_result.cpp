@@ -1,0 +1,45 @@
+// The pending I/O result code.
+#include "platform/io_result.h"
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+int pending = 0;
+}
+
+void fail_io(int code) {
+  if (code != 0) pending = code;
+}
+
+int take_io_result() {
+  int code = pending;
+  pending = 0;
+  return code;
+}
+
+int peek_io_result() { return pending; }
+
+int code_from_errno(int err) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST: return kAccessDenied;
+    case EROFS: return kWriteProtected;
+    case ENOSPC:
+    case EDQUOT: return kDiskFull;
+    case EWOULDBLOCK: return kSharingViolation;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case EIO: return kNotReady;
+    default: return kAccessDenied;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+// Named locks, the tick counter, tones and process control.
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#ifdef TELMOR_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+std::string lock_dir() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/telmor";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "/tmp") + "/.cache/telmor";
+}
+
+bool make_dirs(const std::string& path) {
+  std::string partial;
+  for (std::size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      partial = path.substr(0, i);
+      if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+  }
+  return true;
+}
+
+// A lock name as a file name: letters, digits, dot, dash and underscore only.
+std::string lock_file_name(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '-' || c == '_';
+    out += ok ? c : '_';
+  }
+  return out + ".lock";
+}
+
+uint32_t tick_offset = 0;
+std::vector<std::pair<int, int>>* tone_sink = nullptr;
+std::vector<void (*)()> handlers;
+std::function<void(int, bool)> exit_hook;
+
+uint32_t raw_ticks() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+}
+
+void run_handlers() {
+  std::vector<void (*)()> list;
+  list.swap(handlers);
+  for (auto h : list) h();
+}
+
+#ifdef TELMOR_HAVE_ALSA
+void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+
+bool alsa_tone(int frequency, int duration) {
+  snd_lib_error_set_handler(silent_alsa_errors);
+  snd_pcm_t* pcm = nullptr;
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+  snd_pcm_nonblock(pcm, 0);
+  const unsigned rate = 22050;
+  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, rate, 1,
+                         100000) < 0) {
+    snd_pcm_close(pcm);
+    return false;
+  }
+  std::vector<int16_t> wave(static_cast<std::size_t>(rate) * duration / 1000);
+  for (std::size_t i = 0; i < wave.size(); ++i)
+    wave[i] = static_cast<int16_t>(6000 * std::sin(2 * 3.14159265358979 * frequency * i / rate));
+  snd_pcm_writei(pcm, wave.data(), wave.size());
+  snd_pcm_drain(pcm);
+  snd_pcm_close(pcm);
+  return true;
+}
+#endif
+
+}  // namespace
+
+bool create_named_lock(const std::string& name) {
+  std::string dir = lock_dir();
+  if (!make_dirs(dir)) return false;
+  int fd = ::open((dir + "/" + lock_file_name(name)).c_str(),
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return errno == EWOULDBLOCK;
+  }
+  return false;  // the descriptor stays open: the lock lives as long as the process
+}
+
+uint32_t tick_count() { return raw_ticks() + tick_offset; }
+
+void set_tick_count(uint32_t value) { tick_offset = value - raw_ticks(); }
+
+void play_tone(int frequency_hz, int duration_ms) {
+  if (tone_sink != nullptr) {
+    tone_sink->emplace_back(frequency_hz, duration_ms);
+    return;
+  }
+#ifdef TELMOR_HAVE_ALSA
+  if (alsa_tone(frequency_hz, duration_ms)) return;
+#endif
+  std::this_thread::sleep_for(std::chrono::milliseconds(duration_ms));
+}
+
+void record_tones(std::vector<std::pair<int, int>>* sink) { tone_sink = sink; }
+
+void register_termination_handler(void (*handler)()) {
+  static bool installed = false;
+  if (!installed) {
+    std::atexit(run_handlers);
+    installed = true;
+  }
+  handlers.push_back(handler);
+}
+
+void clear_termination_handlers() { handlers.clear(); }
+
+void end_immediately(int status) {
+  if (exit_hook) exit_hook(status, false);
+  std::_Exit(status);
+}
+
+void stop_program(int status) {
+  if (exit_hook) {
+    run_handlers();
+    exit_hook(status, true);
+  }
+  std::exit(status);
+}
+
+void set_exit_hook(std::function<void(int status, bool handlers_run)> hook) { exit_hook = std::move(hook); }
+
+}  // namespace platform
