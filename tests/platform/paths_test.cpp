@@ -1,0 +1,92 @@
+// DOS paths against a temporary drive table: resolution, current folders and drive roots.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+TEST(Paths, ResolvesDosPathsToHostPaths) {
+  TempDrives drives("CD");
+  drives.write('C', "WTELMORD/TMR/stamm.dat", "x");
+  drives.mkdir('D', "WSICH-TELMORD");
+  drives.mkdir('D', "WORK/SUB");
+  ASSERT_EQ(platform::set_current_dir("D:\\WORK\\SUB"), 0);
+  ASSERT_EQ(platform::set_current_dir("C:\\"), 0);
+
+  struct Case {
+    const char* dos;
+    const char* dos_normal;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"\\WTELMORD\\TMR\\stamm.dat", "C:\\WTELMORD\\TMR\\stamm.dat", drives.host('C', "WTELMORD/TMR/stamm.dat")},
+      {"\\WTELMORD\\TMR\\STAMM.DAT", "C:\\WTELMORD\\TMR\\STAMM.DAT", drives.host('C', "WTELMORD/TMR/stamm.dat")},
+      {"\\wtelmord\\tmr\\Stamm.Dat", "C:\\wtelmord\\tmr\\Stamm.Dat", drives.host('C', "WTELMORD/TMR/stamm.dat")},
+      {"D:\\\\WSICH-TELMORD", "D:\\WSICH-TELMORD", drives.host('D', "WSICH-TELMORD")},
+      {"d:\\wsich-telmord\\", "D:\\wsich-telmord", drives.host('D', "WSICH-TELMORD")},
+      {"D:xxx", "D:\\WORK\\SUB\\xxx", drives.host('D', "WORK/SUB/xxx")},
+      {"D:..\\yyy", "D:\\WORK\\yyy", drives.host('D', "WORK/yyy")},
+      {"..\\..\\..", "C:\\", drives.host('C')},
+      {"C:\\..\\..\\WTELMORD\\.\\TMR", "C:\\WTELMORD\\TMR", drives.host('C', "WTELMORD/TMR")},
+      {"\\NEU\\Datei.TXT", "C:\\NEU\\Datei.TXT", drives.host('C', "NEU/Datei.TXT")},
+  };
+  for (const auto& c : cases) {
+    platform::Resolved r = platform::resolve_path(c.dos);
+    EXPECT_EQ(r.code, 0) << c.dos;
+    EXPECT_EQ(r.dos, c.dos_normal) << c.dos;
+    EXPECT_EQ(r.host, std::filesystem::canonical(drives.root()).string() +
+                          c.host.substr(drives.root().size()))
+        << c.dos;
+  }
+}
+
+TEST(Paths, DriveCodes) {
+  TempDrives drives("C");
+  std::filesystem::create_directory_symlink(drives.root() + "/nowhere", drives.table() + "/e:");
+  EXPECT_EQ(platform::resolve_path("D:\\x").code, 3);  // no link for the letter
+  EXPECT_EQ(platform::resolve_path("E:\\x").code, 21); // medium not inserted
+  EXPECT_EQ(platform::resolve_path("1:\\x").code, 0);  // not a drive: a name on the current drive
+  EXPECT_EQ(platform::set_current_dir("D:\\"), 3);
+  EXPECT_EQ(platform::set_current_dir("E:\\"), 21);
+  EXPECT_EQ(platform::set_current_dir("C:\\missing"), 3);
+  EXPECT_EQ(platform::current_dir(), "C:\\");
+}
+
+TEST(Paths, CurrentFolderPerDrive) {
+  TempDrives drives("CD");
+  drives.mkdir('C', "A");
+  drives.mkdir('D', "B");
+  ASSERT_EQ(platform::set_current_dir("C:\\A"), 0);
+  ASSERT_EQ(platform::set_current_dir("D:\\B"), 0);
+  EXPECT_EQ(platform::current_dir(), "D:\\B");
+  EXPECT_EQ(platform::current_drive(), 'D');
+  EXPECT_EQ(platform::resolve_path("C:f").dos, "C:\\A\\f");
+  EXPECT_EQ(platform::resolve_path("f").dos, "D:\\B\\f");
+  EXPECT_EQ(platform::resolve_path("\\f").dos, "D:\\f");
+}
+
+TEST(Paths, HostDirectoryAsDosPathPrefersTheLongestRoot) {
+  TempDrives drives("C");
+  drives.mkdir('C', "MEDIUM");
+  std::filesystem::create_directory_symlink(drives.host('C', "MEDIUM"), drives.table() + "/e:");
+  std::filesystem::create_directory_symlink("/", drives.table() + "/z:");
+  EXPECT_EQ(platform::dos_path_of_host(drives.host('C', "MEDIUM")), "E:\\");
+  EXPECT_EQ(platform::dos_path_of_host(drives.host('C')), "C:\\");
+  EXPECT_EQ(platform::dos_path_of_host("/usr/bin"), "Z:\\usr\\bin");
+}
+
+TEST(Paths, UmlautNamesMapToUtf8HostNames) {
+  TempDrives drives("C");
+  drives.write('C', "Ratgeber f\xc3\xbcr Vereine.pdf", "pdf");
+  EXPECT_TRUE(platform::file_exists("\\Ratgeber f\xfcr Vereine.pdf"));  // Windows-1252 name
+  std::vector<platform::DirEntry> found;
+  ASSERT_EQ(platform::find_entries("C:\\*.pdf", platform::kAttrAnyFile, found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "Ratgeber f\xfcr Vereine.pdf");
+}
+
+}  // namespace

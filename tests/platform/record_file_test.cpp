@@ -1,0 +1,223 @@
+// Record files and the pending result code: codes, short reads, locks and injected faults.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/fault.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "tests/support/test_drives.h"
+
+using namespace platform;
+
+namespace {
+
+int open_code(const char* dos) {
+  RecordFile f;
+  assign(f, dos, 10);
+  reset(f);
+  int code = take_io_result();
+  if (f.is_open()) close(f);
+  return code;
+}
+
+TEST(PendingCode, LaterSuccessKeepsItLaterFailureReplacesItReadingClearsIt) {
+  TempDrives drives("C");
+  fail_io(2);
+  fail_io(0);  // a success
+  EXPECT_EQ(peek_io_result(), 2);
+  fail_io(5);
+  EXPECT_EQ(take_io_result(), 5);
+  EXPECT_EQ(take_io_result(), 0);
+
+  drives.write('C', "a.dat", std::string(10, 'a'));
+  RecordFile f;
+  assign(f, "\\missing.dat", 10);
+  reset(f);                       // fails with 2
+  assign(f, "\\a.dat", 10);
+  reset(f);                       // succeeds: the 2 stays pending
+  EXPECT_EQ(take_io_result(), 2);
+  close(f);
+}
+
+TEST(RecordFile, OpeningCodes) {
+  TempDrives drives("C");
+  std::filesystem::create_directory_symlink(drives.root() + "/nowhere", drives.table() + "/e:");
+  drives.mkdir('C', "DIR");
+  EXPECT_EQ(open_code("\\missing.dat"), 2);
+  EXPECT_EQ(open_code("\\NOFOLDER\\x.dat"), 3);
+  EXPECT_EQ(open_code("D:\\x.dat"), 3);
+  EXPECT_EQ(open_code("E:\\x.dat"), 21);
+  EXPECT_EQ(open_code("\\DIR"), 5);
+}
+
+TEST(RecordFile, WriteReadSeekSizeAndShortRecord) {
+  TempDrives drives("C");
+  RecordFile f;
+  assign(f, "\\data.dat", 4);
+  rewrite(f);
+  ASSERT_EQ(take_io_result(), 0);
+  const char recs[] = "AAAABBBBCCCC";
+  EXPECT_EQ(write_records(f, recs, 3), 3u);
+  EXPECT_EQ(file_size(f), 3);
+  seek(f, 1);
+  char buf[5] = {};
+  EXPECT_TRUE(read_record(f, buf));
+  EXPECT_STREQ(buf, "BBBB");
+  EXPECT_EQ(file_pos(f), 2);
+  close(f);
+  EXPECT_EQ(take_io_result(), 0);
+
+  drives.write('C', "short.dat", "ABCDEF");  // one record and a half
+  assign(f, "\\short.dat", 4);
+  reset(f);
+  EXPECT_EQ(file_size(f), 1);
+  EXPECT_TRUE(read_record(f, buf));
+  std::size_t got = 99;
+  EXPECT_FALSE(read_record(f, buf, &got));
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(take_io_result(), 100);
+  close(f);
+}
+
+TEST(RecordFile, NotOpenAndNotAssigned) {
+  TempDrives drives("C");
+  RecordFile f;
+  char buf[4];
+  read_record(f, buf);
+  EXPECT_EQ(take_io_result(), 102);
+  assign(f, "\\x.dat", 4);
+  read_record(f, buf);
+  EXPECT_EQ(take_io_result(), 103);
+  close(f);
+  EXPECT_EQ(take_io_result(), 103);
+}
+
+TEST(RecordFile, ReadOnlyModeOpensWriteProtectedFilesAndRefusesWrites) {
+  TempDrives drives("C");
+  drives.write('C', "ro.dat", "1234");
+  chmod(drives.host('C', "ro.dat").c_str(), 0444);
+  set_file_mode(FileMode::read_only);
+  RecordFile f;
+  assign(f, "\\ro.dat", 4);
+  reset(f);
+  EXPECT_EQ(take_io_result(), 0);
+  EXPECT_FALSE(write_record(f, "abcd"));
+  EXPECT_EQ(take_io_result(), 5);
+  close(f);
+  set_file_mode(FileMode::read_write);
+}
+
+TEST(RecordFile, ReplacingAFileLockedByAnotherOpenFileGives32) {
+  TempDrives drives("C");
+  drives.write('C', "doc.pdf", "original");
+  int other = ::open(drives.host('C', "doc.pdf").c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_SH), 0);
+  RecordFile f;
+  assign(f, "\\doc.pdf", 1);
+  rewrite(f);
+  EXPECT_EQ(take_io_result(), 32);
+  EXPECT_EQ(drives.read('C', "doc.pdf"), "original");
+  ::close(other);
+  rewrite(f);
+  EXPECT_EQ(take_io_result(), 0);
+  close(f);
+  EXPECT_EQ(drives.read('C', "doc.pdf"), "");
+}
+
+TEST(Faults, InjectedCodesByCountAndByPath) {
+  TempDrives drives("C");
+  drives.write('C', "a.dat", "aaaa");
+  RecordFile f;
+  assign(f, "\\a.dat", 4);
+  inject_fault_on("\\A.DAT", 5);
+  reset(f);
+  EXPECT_EQ(take_io_result(), 5);
+  EXPECT_FALSE(f.is_open());
+  reset_faults();
+
+  // Count the operations of a small job, then fail each one in turn.
+  // Each step takes its own result; the job reports the first failure.
+  auto job = [&] {
+    RecordFile g;
+    assign(g, "\\b.dat", 4);
+    int first = 0;
+    auto take = [&] {
+      int code = take_io_result();
+      if (first == 0) first = code;
+    };
+    rewrite(g);
+    take();
+    write_record(g, "bbbb");
+    take();
+    if (g.is_open()) close(g);
+    take();
+    return first;
+  };
+  EXPECT_EQ(job(), 0);
+  int64_t ops = file_op_count();
+  EXPECT_EQ(ops, 3);
+  for (int64_t n = 1; n <= ops; ++n) {
+    reset_faults();
+    inject_fault_at(n, 19);
+    EXPECT_EQ(job(), 19) << "operation " << n;
+  }
+  reset_faults();
+  inject_fault_at(2, 19, /*persistent=*/true);
+  EXPECT_EQ(job(), 19);
+  EXPECT_GT(file_op_count(), 2);
+}
+
+TEST(Filesys, SearchWithPatternsAndAttributes) {
+  TempDrives drives("C");
+  drives.write('C', "B/TMR00001.001", "");
+  drives.write('C', "B/tmr00001.w01", "");
+  drives.write('C', "B/.hidden", "");
+  drives.write('C', "B/OTHER", "");
+  drives.mkdir('C', "B/SUBDIR");
+  std::vector<DirEntry> out;
+  auto names = [&] {
+    std::string s;
+    for (auto& e : out) s += e.name + ";";
+    return s;
+  };
+  EXPECT_EQ(find_entries("C:\\B\\*.*", kAttrReadOnly | kAttrArchive, out), 0);
+  EXPECT_EQ(names(), "OTHER;TMR00001.001;tmr00001.w01;");
+  EXPECT_EQ(find_entries("C:\\B\\*.*", kAttrAnyFile, out), 0);
+  EXPECT_EQ(names(), ".hidden;OTHER;SUBDIR;TMR00001.001;tmr00001.w01;");
+  EXPECT_EQ(find_entries("C:\\b\\TMR?????.W01", kAttrAnyFile, out), 0);
+  EXPECT_EQ(names(), "tmr00001.w01;");
+  EXPECT_EQ(find_entries("C:\\B\\*.xyz", kAttrAnyFile, out), 2);
+  EXPECT_EQ(find_entries("C:\\NONE\\*.*", kAttrAnyFile, out), 3);
+  EXPECT_EQ(find_entries("C:\\subdir", kAttrAnyFile, out), 2);
+  EXPECT_EQ(find_entries("C:\\B\\subdir", kAttrDirectory, out), 0);
+}
+
+TEST(Filesys, FoldersExistenceAndFreeSpace) {
+  TempDrives drives("CD");
+  EXPECT_EQ(make_dir("\\WTELMORD"), 0);
+  EXPECT_EQ(make_dir("\\WTELMORD"), 5);
+  EXPECT_EQ(make_dir("\\A\\B"), 3);
+  drives.write('C', "f.txt", "x");
+  EXPECT_TRUE(file_exists("C:\\F.TXT"));
+  EXPECT_FALSE(file_exists("C:\\WTELMORD"));
+  EXPECT_EQ(erase_file("\\f.txt"), 0);
+  EXPECT_FALSE(file_exists("C:\\F.TXT"));
+  EXPECT_GT(free_space('C'), 0);
+  EXPECT_EQ(free_space('Q'), -1);
+  set_free_space_override('d', 14095);
+  EXPECT_EQ(free_space('D'), 14095);
+}
+
+TEST(Filesys, DateTimeText) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(date_time_text(1765733400), "14.12.2025 17:30:00");
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Numbers as text, blanks, waits across the tick wrap, the wait cursor, the run state.
+#include <gtest/gtest.h>
+
+#include "platform/system.h"
+#include "runtime/constants.h"
+#include "runtime/run_state.h"
+#include "runtime/utilities.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+TEST(NumToStr, WidthPadsButNeverCuts) {
+  struct Case {
+    int32_t value;
+    uint8_t width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {7, 4, "   7"},      {12345, 4, "12345"}, {-5, 3, " -5"},   {0, 0, "0"},
+      {-2147483647 - 1, 0, "-2147483648"},       {42, 25, "                    "},
+      {9999, 5, " 9999"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(num_to_str(c.value, c.width), c.text) << c.value;
+}
+
+TEST(Blanks, CountsAndCap) {
+  EXPECT_EQ(blanks(0), "");
+  EXPECT_EQ(blanks(3), "   ");
+  EXPECT_EQ(blanks(162).size(), 162u);
+  EXPECT_EQ(blanks(200), std::string(162, ' '));
+}
+
+TEST(WaitMs, LastsItsDurationAcrossTheTickWrapAndPumps) {
+  ScopedScriptedUi s;
+  platform::set_tick_count(0xFFFFFFFFu - 20);
+  uint32_t start = platform::tick_count();
+  wait_ms(60);
+  EXPECT_GE(platform::tick_count() - start, 60u);
+  EXPECT_LT(platform::tick_count(), start);  // the wait crossed the wrap
+  EXPECT_GT(s.ui.pumps, 1);
+}
+
+TEST(WaitMs, PumpsOnceForZeroOrLess) {
+  ScopedScriptedUi s;
+  wait_ms(0);
+  EXPECT_EQ(s.ui.pumps, 1);
+  wait_ms(-5);
+  EXPECT_EQ(s.ui.pumps, 2);
+}
+
+TEST(Hourglass, SwitchesTheCursor) {
+  ScopedScriptedUi s;
+  hourglass_on();
+  EXPECT_TRUE(s.ui.wait_cursor);
+  hourglass_off();
+  EXPECT_FALSE(s.ui.wait_cursor);
+}
+
+TEST(RunState, StartsZeroedWithUnsetProcedures) {
+  reset_run_state();
+  RunState& r = rs();
+  EXPECT_EQ(r.run_ok, 0);
+  EXPECT_EQ(r.help_no, 0);
+  EXPECT_TRUE(r.msg_insert.empty());
+  EXPECT_EQ(r.db_export_proc, nullptr);
+  EXPECT_NE(r.db_export_proc, &empty_procedure);
+  r.db_export_proc = empty_procedure;
+  EXPECT_EQ(r.db_export_proc, &empty_procedure);
+  r.msg_insert = std::string(80, 'x');
+  EXPECT_EQ(r.msg_insert.size(), 50u);  // cut, not refused
+}
+
+TEST(Constants, EveryDataFileFitsABlockAndFreeEntriesAreEmpty) {
+  for (const auto& e : data_file_table) {
+    if (e.file_name.empty()) {
+      EXPECT_EQ(e.record_size, 0);
+      continue;
+    }
+    EXPECT_LE(e.record_size + 5, backup_block_size) << e.file_name;
+  }
+  EXPECT_EQ(data_file_table[1].record_size, 19052);
+  EXPECT_TRUE(data_file_table[8].file_name.empty());
+}
+
+}  // namespace
