@@ -71,6 +71,8 @@ struct BackupWindow {
   std::string caption;
   bool backing_up = false;           // placed at 210,164 instead of centred
   bool label4_visible = false;
+  std::string label1;                // T9601, set when the timer fires
+  std::string label4;                // T9901 + T9904, at most 160 characters
 };
 
 struct WorkArea {
@@ -107,6 +109,8 @@ class Ui {
 
   // Returns the picked item from 1, or 0 when none was picked.
   virtual int show_drive_choice(const DriveChoiceWindow& w) = 0;
+  // Tinputzeiglwsfrm, the backup drive choice: the same radio group in a wider window.
+  virtual int show_backup_drive_choice(const DriveChoiceWindow& w) { return show_drive_choice(w); }
   virtual void show_drive_entry(const DriveEntryWindow& w) = 0;
 
   // Shows the window modally; its one-shot timer runs `work`, after which the window closes.

@@ -1,0 +1,147 @@
+// The backup medium check and the drive entry and choice windows' logic.
+#include "backup/medium.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "runtime/catalogue.h"
+#include "runtime/constants.h"
+#include "runtime/messages.h"
+#include "runtime/run_state.h"
+#include "runtime/text.h"
+#include "runtime/ui.h"
+
+namespace {
+
+constexpr int test_file_record_size = 128;
+constexpr int medium_problem_code = 162;
+
+std::string drive_prefix() { return std::string(1, rs().medium_drive) + ":"; }
+
+// Creates and deletes the test file; the code of the creation.
+int try_test_file() {
+  int err = 0;
+  try {
+    platform::clear_io_result();
+    platform::RecordFile f;
+    platform::assign(f, drive_prefix() + "xxx", test_file_record_size);
+    platform::rewrite(f);
+    err = platform::take_io_result();
+    if (err == 0) {
+      platform::close(f);
+      platform::erase(f);
+      platform::clear_io_result();
+    }
+  } catch (const std::exception&) {
+    ui().message_box("Diskettenproblem");
+  }
+  return err;
+}
+
+// A medium that took the test file must also be searchable before a backup trusts it.
+bool medium_listable() {
+  std::vector<platform::DirEntry> found;
+  int r = platform::find_entries(drive_prefix() + "*.*", platform::kAttrAnyFile, found);
+  platform::clear_io_result();
+  return r == 0 || r == 2;
+}
+
+}  // namespace
+
+void probe_medium(bool read_only) {
+  RunState& s = rs();
+  s.exit_key = 0;
+  for (;;) {
+    const int err = try_test_file();
+    if (err == platform::kPathNotFound || err == platform::kNotReady) {
+      s.msg_insert = std::string(1, s.medium_drive);
+      show_info(9403, 0, true);
+      if (s.exit_key == 27) return;
+      ask_question(9910, 0, false, true);
+      if (s.exit_key == 27) return;
+      if (s.question_answer == 1) {
+        show_medium_drive_window();
+        if (s.exit_key == 27) return;
+      }
+      continue;
+    }
+    if (read_only) return;
+    if (err == platform::kWriteProtected || err == medium_problem_code) {
+      show_info(err == platform::kWriteProtected ? 9404 : 9405, 0, s.no_cancel == 0);
+      if (s.exit_key == 27) return;
+      continue;
+    }
+    if (medium_listable()) return;
+    show_info(9405, 0, s.no_cancel == 0);
+    if (s.exit_key == 27) return;
+  }
+}
+
+bool check_letter(const std::string& entry, std::string_view allowed, uint16_t help_topic,
+                  uint16_t message) {
+  if (!entry.empty() && allowed.find(entry[0]) != std::string_view::npos) return true;
+  if (message != 0) show_error(message, help_topic);
+  return false;
+}
+
+void scan_backup_folders() {
+  RunState& s = rs();
+  s.backup_drive_count = 0;
+  const std::string folder_name = upper_ascii(backup_dir.substr(1));
+  for (char letter = 'C'; letter <= 'Z' && s.backup_drive_count < 10; ++letter) {
+    std::vector<platform::DirEntry> found;
+    platform::find_entries(std::string(1, letter) + ":" + std::string(backup_dir),
+                           platform::kAttrAnyFile, found);
+    for (const auto& e : found) {
+      if (upper_ascii(e.name) == folder_name) {
+        s.backup_drives[s.backup_drive_count++] = std::string(1, letter);
+        break;
+      }
+    }
+  }
+  platform::clear_io_result();
+}
+
+void show_backup_drive_choice() {
+  RunState& s = rs();
+  s.backup_drive_choice = 0;
+  DriveChoiceWindow w;
+  w.label1 = std::string(backup_dir.substr(1)) + " auf verschiedenen Laufwerken gefunden";
+  for (int i = 0; i < s.backup_drive_count; ++i) w.items.push_back(s.backup_drives[i] + "   ");
+  int picked = ui().show_backup_drive_choice(w);
+  if (picked >= 1 && picked <= s.backup_drive_count) s.backup_drive_choice = static_cast<uint8_t>(picked);
+}
+
+void show_medium_drive_window() {
+  RunState& s = rs();
+  DriveEntryWindow w;
+  w.label1 = plain_text(9907);
+  w.cancel_caption = "&" + plain_text(9603);
+  s.exit_key = 27;
+  s.medium_drive = platform::current_drive();
+  if (s.backup_mode == 0) {
+    scan_backup_folders();
+    if (s.backup_drive_count == 1) {
+      w.proposal = s.backup_drives[0].str();
+    } else if (s.backup_drive_count > 1) {
+      show_backup_drive_choice();
+      if (s.backup_drive_choice >= 1) w.proposal = s.backup_drives[s.backup_drive_choice - 1].str();
+    }
+  }
+  w.on_ok = [](const std::string& typed) {
+    // Edit1 converts to upper case as the user types.
+    const std::string entry = upper_ascii(typed);
+    if (!check_letter(entry, all_drive_letters, 0, 9406)) {
+      rs().exit_key = 27;  // the error window must not turn a later cancel into a confirmation
+      return false;
+    }
+    rs().medium_drive = entry[0];
+    rs().exit_key = 0;
+    return true;
+  };
+  ui().show_drive_entry(w);
+}
