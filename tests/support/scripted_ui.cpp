@@ -132,3 +132,23 @@ void ScriptedUi::run_conversion_window(const std::function<void()>& work) {
   work();
   events.push_back({"conversion_window_closed", {}, {}, {}});
 }
+
+void ScriptedUi::show_table_viewer(const TableViewerWindow& w) {
+  std::string rows;
+  for (std::size_t r = 0; r < w.cells.size(); ++r) {
+    for (std::size_t c = 0; c < w.cells[r].size(); ++c) {
+      if (c > 0) rows += "|";
+      rows += to_utf8(w.look(static_cast<int>(r), static_cast<int>(c), false).text);
+    }
+    rows += "\n";
+  }
+  events.push_back({"table_viewer", to_utf8(w.caption), rows,
+                    std::string(w.pick_mode ? "pick" : "-") + (w.print_enabled ? ",print" : ",-") +
+                        (w.help_enabled ? ",help" : ",-") +
+                        ",current=" + std::to_string(w.current_row)});
+  for (;;) {
+    UiAnswer a = next("table_viewer", events.back().text);
+    if (a.result != WindowResult::ok && a.result != WindowResult::yes) return;
+    if (w.on_choose(a.index, a.result == WindowResult::yes)) return;
+  }
+}

@@ -68,6 +68,10 @@ class ScriptedUi : public Ui {
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
   void show_progress(int percent, const std::string& line) override;
   void run_conversion_window(const std::function<void()>& work) override;
+  // Records "table_viewer" (caption, the rows as drawn, "|" between columns, one line each; detail:
+  // the modes and current row). Answer ok with index = the grid row picked by double click, yes
+  // with index = the row picked by Enter, cancel or closed = button_ende or the close box.
+  void show_table_viewer(const TableViewerWindow& w) override;
 
  private:
   UiAnswer next(const std::string& kind, const std::string& text);

@@ -1,0 +1,255 @@
+// The table viewer window and FltkUi::show_table_viewer.
+#include "viewer/windows/btab.h"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include "runtime/windows/fltk_ui.h"
+#include "viewer/viewer_layout.h"
+
+namespace {
+
+constexpr int grid_font_size = 13;
+constexpr Fl_Color grid_line_colour = FL_DARK3;
+
+Fl_Color colour_of(int rgb) {
+  return fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8),
+                      static_cast<uchar>(rgb));
+}
+
+void on_ende(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_endeClick(); }
+void on_druck(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_druckClick(); }
+void on_hilfe(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_hilfeClick(); }
+
+// The close box leaves exit_key at 27; Escape has no handler and never closes the window.
+void on_close(Fl_Widget* w, void*) {
+  if ((Fl::event() == FL_KEYBOARD || Fl::event() == FL_SHORTCUT) && Fl::event_key() == FL_Escape)
+    return;
+  w->hide();
+}
+
+Fl_Button* make_button(int left, int width, const std::string& caption) {
+  auto* b = new Fl_Button(left, 8, width, 33);
+  b->copy_label(fltk_ui::u8(caption).c_str());
+  return b;
+}
+
+}  // namespace
+
+// ---- the grid ----
+
+Ttab::Ttab(Tbtabfrm* form, int x, int y, int w, int h) : Fl_Table(x, y, w, h), form_(form) {
+  // No frame: the widths of the layout already hold the grid's border.
+  box(FL_NO_BOX);
+  color(FL_WHITE);
+  col_header(1);
+  col_header_height(viewer_row_pitch);
+  row_header(0);
+  row_resize(0);
+  col_resize(0);
+  row_height_all(viewer_row_pitch);
+  end();
+}
+
+bool Ttab::is_focused_cell(int r, int c) const {
+  if (form_->view.pick_mode) return r == current_row;
+  return r == current_row && c == current_col;
+}
+
+void Ttab::select_grid_row(int row) {
+  if (rows() == 0) return;
+  if (row < 1) row = 1;
+  if (row > rows()) row = rows();
+  move_cursor(row - 1, 0);
+  if (form_->view.pick_mode) set_selection(row - 1, 0, row - 1, cols() - 1);
+}
+
+bool Ttab::cell_box(int grid_row, int column, int& x, int& y, int& w, int& h) {
+  if (grid_row == 0) return find_cell(CONTEXT_COL_HEADER, 0, column, x, y, w, h) == 0;
+  return find_cell(CONTEXT_CELL, grid_row - 1, column, x, y, w, h) == 0;
+}
+
+void Ttab::draw_cell(TableContext context, int r, int c, int x, int y, int w, int h) {
+  switch (context) {
+    case CONTEXT_COL_HEADER:
+      form_->tabDrawCell(0, c, x, y, w, h, false);
+      return;
+    case CONTEXT_CELL: {
+      bool selected = is_selected(r, c) || is_focused_cell(r, c);
+      if (form_->view.pick_mode) selected = r == current_row;
+      form_->tabDrawCell(r + 1, c, x, y, w, h, selected);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+int Ttab::handle(int e) {
+  const bool pick = form_->view.pick_mode;
+  switch (e) {
+    case FL_MOUSEWHEEL:
+      return 1;  // consumed: neither scrolls nor moves the selection
+    case FL_KEYBOARD:
+    case FL_KEYUP:
+      // In choice mode the window sees the keys before the grid.
+      if (pick && form_->FormKeyDown(Fl::event_key())) return 1;
+      break;
+    default:
+      break;
+  }
+  const int used = Fl_Table::handle(e);
+  if (pick && (e == FL_PUSH || e == FL_DRAG || e == FL_KEYBOARD || e == FL_RELEASE) && rows() > 0)
+    set_selection(current_row, 0, current_row, cols() - 1);
+  if (e == FL_PUSH && Fl::event_clicks() > 0 && callback_context() == CONTEXT_CELL) {
+    form_->tabDblClick();
+    return 1;
+  }
+  if (e == FL_PUSH && Fl::visible_focus() && !Fl::focus()) take_focus();
+  return used;
+}
+
+// ---- the window ----
+
+Tbtabfrm::Tbtabfrm(const TableViewerWindow& v)
+    : Fl_Double_Window(v.window_width, v.window_height), view(v) {
+  copy_label(fltk_ui::u8(view.caption).c_str());
+  callback(on_close);
+
+  const int grid_rows = static_cast<int>(view.cells.size());
+  tab = new Ttab(this, view.grid_left, view.grid_top, view.grid_width, view.grid_height);
+  tab->rows(grid_rows > 0 ? grid_rows - 1 : 0);
+  tab->cols(static_cast<int>(view.column_widths.size()));
+  for (std::size_t j = 0; j < view.column_widths.size(); ++j)
+    tab->col_width(static_cast<int>(j), view.column_widths[j]);
+
+  // Tab order: tab, button_ende, button_druck, button_hilfe.
+  button_ende = make_button(view.button_ende_left, 113, view.ende_caption);
+  button_ende->callback(on_ende, this);
+  button_druck = make_button(view.button_druck_left, 113, view.druck_caption);
+  button_druck->callback(on_druck, this);
+  if (!view.print_enabled) button_druck->deactivate();
+  button_hilfe = make_button(view.button_hilfe_left, 113, view.hilfe_caption);
+  button_hilfe->callback(on_hilfe, this);
+  if (!view.help_enabled) button_hilfe->deactivate();
+
+  // Never shown in this system; they exist for the layout's sake.
+  button_mail = make_button(16, 121, "Export &Mailadressen");
+  button_mail->hide();
+  button_db = make_button(632, 153, "Daten f\xfcr &Korrespondenz-DB");
+  button_db->hide();
+  button_extra = make_button(648, 121, "");
+  button_extra->hide();
+  end();
+
+  tab->select_grid_row(view.current_row);
+  if (view.top_row > 0) tab->row_position(view.top_row - 1);
+  fltk_ui::centre(this);
+}
+
+Tbtabfrm::~Tbtabfrm() { Fl::remove_timeout(apply_fitted_width, this); }
+
+int Tbtabfrm::handle(int e) {
+  if ((e == FL_KEYBOARD || e == FL_SHORTCUT) && Fl::event_key() == FL_Escape) return 1;
+  if (e == FL_KEYBOARD || e == FL_KEYUP) {
+    if (view.pick_mode && FormKeyDown(Fl::event_key())) return 1;
+  }
+  const int used = Fl_Double_Window::handle(e);
+  if (e == FL_SHOW || e == FL_FOCUS) {
+    // Outside choice mode the focus goes to button_ende; in choice mode the grid keeps it.
+    if (view.pick_mode) {
+      if (Fl::focus() == nullptr || Fl::focus()->window() != this) tab->take_focus();
+    } else {
+      button_ende->take_focus();
+    }
+  }
+  return used;
+}
+
+bool Tbtabfrm::FormKeyDown(int key) {
+  if (key == FL_Enter || key == FL_KP_Enter) {
+    if (Fl::event() == FL_KEYUP) return true;
+    if (view.on_choose(tab->current_grid_row(), true)) hide();
+    return true;
+  }
+  if (key == FL_F + 1) {
+    button_hilfeClick();
+    return true;
+  }
+  return false;
+}
+
+void Tbtabfrm::tabDblClick() {
+  if (!view.pick_mode) return;
+  if (view.on_choose(tab->current_grid_row(), false))
+    hide();
+  else
+    tab->redraw();
+}
+
+void Tbtabfrm::tabDrawCell(int grid_row, int column, int x, int y, int w, int h, bool selected) {
+  const TableCellLook look = view.look(grid_row, column, selected);
+  Fl_Color back = FL_WHITE;
+  Fl_Color text = FL_BLACK;
+  if (grid_row == 0) {
+    back = FL_BACKGROUND_COLOR;
+  } else if (selected) {
+    back = FL_SELECTION_COLOR;
+    text = FL_WHITE;
+  }
+  if (look.back_rgb >= 0) back = colour_of(look.back_rgb);
+  if (look.text_rgb >= 0) text = colour_of(look.text_rgb);
+
+  fl_push_clip(x, y, w, h);
+  fl_color(back);
+  fl_rectf(x, y, w, h);
+  if (view.grid_lines) {
+    fl_color(grid_line_colour);
+    fl_xyline(x, y + h - 1, x + w - 1);
+    fl_yxline(x + w - 1, y, y + h - 1);
+  }
+  fl_font(look.italic ? FL_COURIER_ITALIC : FL_COURIER, grid_font_size);
+  fl_color(text);
+  const std::string u8 = fltk_ui::u8(look.text);
+  const int base = y + 2 + fl_height() - fl_descent();
+  fl_draw(u8.c_str(), x + 1, base);
+  if (look.struck_out) {
+    const int mid = base - fl_height() / 3;
+    fl_xyline(x + 1, mid, x + 1 + static_cast<int>(fl_width(u8.c_str())));
+  }
+  fl_pop_clip();
+
+  if (resize_pending && column == tab->cols() - 1) {
+    resize_pending = false;
+    const int right = x + w - tab->x();
+    const int width = fitted_grid_width(tab->w(), right, tab->rows() + 1, view.visible_rows);
+    if (width != tab->w()) {
+      // Not while the grid is drawing: once this drawing is over.
+      fitted_width_ = width;
+      Fl::add_timeout(0.0, apply_fitted_width, this);
+    }
+  }
+}
+
+void Tbtabfrm::apply_fitted_width(void* form) {
+  auto* f = static_cast<Tbtabfrm*>(form);
+  f->tab->size(f->fitted_width_, f->tab->h());
+  f->redraw();
+}
+
+void Tbtabfrm::button_endeClick() { hide(); }
+
+void Tbtabfrm::button_druckClick() {
+  if (view.on_print) view.on_print();
+  button_ende->take_focus();
+}
+
+void Tbtabfrm::button_hilfeClick() {
+  if (view.on_help) view.on_help();
+}
+
+void FltkUi::show_table_viewer(const TableViewerWindow& w) {
+  Tbtabfrm form(w);
+  fltk_ui::run_modal(&form);
+}
