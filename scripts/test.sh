@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: logic tests, window tests and
-# end-to-end tests, all under one virtual X display.
+# Installs what is missing, builds, and runs every test (logic tests, window tests and
+# end-to-end tests under one virtual X display); then the same suite built with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 scripts/build.sh
-cd build
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2
+
+run_suite() {  # build folder
+  (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2)
+}
+
+echo "== tests"
+run_suite build
+
+echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELMOR_SANITIZE=ON >/dev/null
+ninja -C build-asan
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+run_suite build-asan
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== bounded fuzz runs"
+  scripts/fuzz.sh --ci
+fi
