@@ -99,14 +99,19 @@ int Ttab::handle(int e) {
     default:
       break;
   }
+  TableContext pushed = CONTEXT_NONE;
+  if (e == FL_PUSH) {
+    int r, c;
+    ResizeFlag flag;
+    pushed = cursor2rowcol(r, c, flag);
+  }
   const int used = Fl_Table::handle(e);
   if (pick && (e == FL_PUSH || e == FL_DRAG || e == FL_KEYBOARD || e == FL_RELEASE) && rows() > 0)
     set_selection(current_row, 0, current_row, cols() - 1);
-  if (e == FL_PUSH && Fl::event_clicks() > 0 && callback_context() == CONTEXT_CELL) {
+  if (e == FL_PUSH && Fl::event_clicks() > 0 && pushed == CONTEXT_CELL) {
     form_->tabDblClick();
     return 1;
   }
-  if (e == FL_PUSH && Fl::visible_focus() && !Fl::focus()) take_focus();
   return used;
 }
 
@@ -120,6 +125,7 @@ Tbtabfrm::Tbtabfrm(const TableViewerWindow& v)
   const int grid_rows = static_cast<int>(view.cells.size());
   tab = new Ttab(this, view.grid_left, view.grid_top, view.grid_width, view.grid_height);
   tab->rows(grid_rows > 0 ? grid_rows - 1 : 0);
+  tab->row_height_all(viewer_row_pitch);  // rows added after the constructor need it too
   tab->cols(static_cast<int>(view.column_widths.size()));
   for (std::size_t j = 0; j < view.column_widths.size(); ++j)
     tab->col_width(static_cast<int>(j), view.column_widths[j]);

@@ -1,0 +1,251 @@
+// The table viewer window under Xvfb: choosing by Enter and by double click, the keys it must
+// ignore, and what the cells look like on screen.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backup/list.h"
+#include "platform/record_file.h"
+#include "runtime/io_check.h"
+#include "runtime/run_state.h"
+#include "runtime/utilities.h"
+#include "runtime/windows/fltk_ui.h"
+#include "tests/support/test_drives.h"
+#include "viewer/list_layout.h"
+#include "viewer/windows/btab.h"
+
+namespace {
+
+struct Row {
+  std::string text;
+  int32_t key = 0;
+  std::string font = "1";
+  bool italic = false;
+  bool struck = false;
+};
+
+// Runs `act` on the viewer once it is on screen; a viewer still open after it is hidden, so a
+// failing test never hangs.
+struct Script {
+  std::function<void(Tbtabfrm*)> act;
+  bool ran = false;
+};
+
+void hide_leftover(void*) {
+  if (Fl::first_window() != nullptr) Fl::first_window()->hide();
+}
+
+void run_script(void* data) {
+  auto* s = static_cast<Script*>(data);
+  auto* f = dynamic_cast<Tbtabfrm*>(Fl::first_window());
+  if (f == nullptr || !f->shown()) {
+    Fl::repeat_timeout(0.05, run_script, data);
+    return;
+  }
+  Fl::flush();
+  s->ran = true;
+  s->act(f);
+  Fl::add_timeout(2.0, hide_leftover);
+}
+
+class ViewerWindowTest : public testing::Test {
+ protected:
+  TempDrives drives{"C"};
+  FltkUi fltk;
+
+  void SetUp() override {
+    drives.mkdir('C', "WTELMORD");
+    rs().data_drive = "C:";
+    rs().cleanup_procedure = empty_procedure;
+    rs().dialog_title = "Vorhandene Sicherungen";
+    set_ui(&fltk);
+  }
+  void TearDown() override { set_ui(nullptr); }
+
+  void make_list(const std::vector<Row>& rows, int current) {
+    list_open(50, SeparatorPositions{}, "Nr.      Satz");
+    for (const Row& r : rows) {
+      list_new_row();
+      list_put(1, r.text);
+      set_row_key(rs().list_row, r.key);
+      set_font_code(rs().list_row, r.font);
+      set_italic(rs().list_row, r.italic);
+      set_struck_out(rs().list_row, r.struck);
+      platform::write_record(rs().list_file, rs().list_row.data());
+      check_io(1);
+    }
+    set_current_row(current_list(), static_cast<uint16_t>(current));
+  }
+
+  void show(Script& s) {
+    Fl::add_timeout(0.2, run_script, &s);
+    list_show(0, true, false, false, false);
+    Fl::remove_timeout(run_script, &s);
+    Fl::remove_timeout(hide_leftover);
+    ASSERT_TRUE(s.ran) << "the viewer never showed";
+  }
+};
+
+void key(Tbtabfrm* f, int k) {
+  static char none[] = "";
+  Fl::e_keysym = k;
+  Fl::e_text = none;
+  Fl::e_length = 0;
+  Fl::handle(FL_KEYBOARD, f);
+  if (f->shown()) Fl::handle(FL_KEYUP, f);
+}
+
+void mouse_at(Tbtabfrm* f, int x, int y) {
+  Fl::e_x = x;
+  Fl::e_y = y;
+  Fl::e_x_root = f->x() + x;
+  Fl::e_y_root = f->y() + y;
+}
+
+void click(Tbtabfrm* f, int x, int y, int clicks) {
+  mouse_at(f, x, y);
+  Fl::e_keysym = FL_Button + 1;
+  Fl::e_clicks = clicks;
+  Fl::e_is_click = 1;
+  Fl::e_state = FL_BUTTON1;
+  Fl::handle(FL_PUSH, f);
+  Fl::e_state = 0;
+  if (f->shown()) Fl::handle(FL_RELEASE, f);
+}
+
+// The pixels of a cell on screen, as RGB triples.
+std::vector<uchar> cell_pixels(Tbtabfrm* f, int grid_row, int column, int* width = nullptr) {
+  int x, y, w, h;
+  if (!f->tab->cell_box(grid_row, column, x, y, w, h)) return {};
+  Fl::flush();
+  f->make_current();
+  uchar* img = fl_read_image(nullptr, x, y, w, h);
+  std::vector<uchar> out(img, img + w * h * 3);
+  delete[] img;
+  if (width) *width = w;
+  return out;
+}
+
+int red_pixels(const std::vector<uchar>& rgb) {
+  int n = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (rgb[i] > 200 && rgb[i + 1] < 80 && rgb[i + 2] < 80) ++n;
+  return n;
+}
+
+TEST_F(ViewerWindowTest, EnterChoosesTheCurrentRowAndEscapeDoesNothing) {
+  make_list({{"eins", 11}, {"zwei", 22}, {"drei", 33}}, 3);
+  bool open_after_escape = false;
+  int row_before_enter = 0;
+  Script s{[&](Tbtabfrm* f) {
+    key(f, FL_Escape);
+    open_after_escape = f->shown();
+    key(f, FL_Up);
+    row_before_enter = f->tab->current_grid_row();
+    key(f, FL_Enter);
+  }};
+  show(s);
+  EXPECT_TRUE(open_after_escape);
+  EXPECT_EQ(row_before_enter, 2);
+  EXPECT_EQ(rs().row_chosen, 1);
+  EXPECT_EQ(rs().exit_key, 13);
+  EXPECT_EQ(row_key(rs().list_row), 22);
+  EXPECT_EQ(current_row(current_list()), 2);
+}
+
+TEST_F(ViewerWindowTest, DoubleClickChoosesTheRowUnderTheMouse) {
+  make_list({{"eins", 11}, {"zwei", 22}, {"drei", 33}}, 3);
+  Script s{[&](Tbtabfrm* f) {
+    int x, y, w, h;
+    ASSERT_TRUE(f->tab->cell_box(1, 0, x, y, w, h));
+    click(f, x + 5, y + 5, 0);
+    ASSERT_TRUE(f->shown()) << "a single click closed the viewer";
+    click(f, x + 5, y + 5, 1);
+  }};
+  show(s);
+  EXPECT_EQ(rs().row_chosen, 1);
+  EXPECT_EQ(rs().exit_key, 13);
+  EXPECT_EQ(row_key(rs().list_row), 11);
+  EXPECT_EQ(current_row(current_list()), 1);
+}
+
+TEST_F(ViewerWindowTest, ButtonEndeAndTheCloseBoxChooseNothing) {
+  make_list({{"eins", 11}, {"zwei", 22}}, 1);
+  Script by_button{[](Tbtabfrm* f) { f->button_ende->do_callback(); }};
+  show(by_button);
+  EXPECT_EQ(rs().row_chosen, 0);
+  EXPECT_EQ(rs().exit_key, 27);
+  Script by_close_box{[](Tbtabfrm* f) {
+    Fl::e_number = FL_CLOSE;
+    f->do_callback();
+  }};
+  show(by_close_box);
+  EXPECT_EQ(rs().row_chosen, 0);
+  EXPECT_EQ(rs().exit_key, 27);
+}
+
+TEST_F(ViewerWindowTest, LongListOpensNearItsCurrentRowAndIgnoresTheWheel) {
+  std::vector<Row> rows;
+  for (int i = 1; i <= 60; ++i) rows.push_back({"Zeile " + std::to_string(i), i});
+  make_list(rows, 60);
+  int first_before = 0, first_after = 0, current_after = 0;
+  bool last_row_visible = false;
+  Script s{[&](Tbtabfrm* f) {
+    int x, y, w, h;
+    last_row_visible = f->tab->cell_box(60, 0, x, y, w, h);
+    first_before = f->tab->first_shown_row();
+    mouse_at(f, f->tab->x() + 20, f->tab->y() + 60);
+    Fl::e_dx = 0;
+    Fl::e_dy = -5;
+    Fl::handle(FL_MOUSEWHEEL, f);
+    Fl::flush();
+    first_after = f->tab->first_shown_row();
+    current_after = f->tab->current_grid_row();
+    f->hide();
+  }};
+  show(s);
+  EXPECT_TRUE(last_row_visible);
+  EXPECT_GT(first_before, 1);
+  EXPECT_EQ(first_after, first_before);
+  EXPECT_EQ(current_after, 60);
+}
+
+TEST_F(ViewerWindowTest, RedTextStaysRedInTheSelectedRow) {
+  make_list({{"ROT ROT ROT", 1, "3"}, {"SCHWARZ", 2, "1"}, {"ROT ROT ROT", 3, "3"}}, 1);
+  int red_selected = 0, red_black_row = 0, red_unselected = 0;
+  Script s{[&](Tbtabfrm* f) {
+    red_selected = red_pixels(cell_pixels(f, 1, 0));
+    red_black_row = red_pixels(cell_pixels(f, 2, 0));
+    red_unselected = red_pixels(cell_pixels(f, 3, 0));
+    f->hide();
+  }};
+  show(s);
+  EXPECT_GT(red_selected, 10);
+  EXPECT_GT(red_unselected, 10);
+  EXPECT_EQ(red_black_row, 0);
+}
+
+TEST_F(ViewerWindowTest, StruckOutRowsAreNotItalic) {
+  Row both{"MMMMMMMM", 1, "1", true, true};
+  Row struck{"MMMMMMMM", 2, "1", false, true};
+  Row slanted{"MMMMMMMM", 3, "1", true, false};
+  make_list({both, struck, slanted, {"x", 4}}, 4);
+  std::vector<uchar> p_both, p_struck, p_slanted;
+  Script s{[&](Tbtabfrm* f) {
+    p_both = cell_pixels(f, 1, 0);
+    p_struck = cell_pixels(f, 2, 0);
+    p_slanted = cell_pixels(f, 3, 0);
+    f->hide();
+  }};
+  show(s);
+  ASSERT_FALSE(p_struck.empty());
+  EXPECT_TRUE(p_both == p_struck) << "a struck-out row was drawn italic";
+  EXPECT_FALSE(p_slanted == p_struck) << "italic and upright look the same: the test proves nothing";
+}
+
+}  // namespace
