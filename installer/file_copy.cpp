@@ -1,0 +1,86 @@
+// copy_file and the document copies that follow the archive.
+#include "installer/file_copy.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "runtime/constants.h"
+#include "runtime/run_state.h"
+#include "runtime/text.h"
+
+namespace {
+
+constexpr std::size_t copy_buffer_size = 4096;
+constexpr std::size_t copy_path_width = 80;
+
+std::array<uint8_t, copy_buffer_size> copy_buffer;
+
+bool give_up(platform::RecordFile& source, platform::RecordFile& target) {
+  if (target.is_open()) platform::close(target);
+  if (source.is_open()) platform::close(source);
+  return false;
+}
+
+}  // namespace
+
+bool copy_file(std::string_view source_path, std::string_view target_path) {
+  const Text<copy_path_width> from(source_path);
+  const Text<copy_path_width> to(target_path);
+
+  platform::RecordFile source, target;
+  platform::clear_io_result();
+  platform::assign(source, from.str(), 1);
+  platform::reset(source);
+  rs().io_code = platform::take_io_result();
+  if (rs().io_code != 0) return false;
+
+  // The free space is that of the current drive, wherever the target lies.
+  const int64_t needed = platform::file_size(source) + static_cast<int64_t>(copy_buffer_size);
+  if (platform::free_space(platform::current_drive()) < needed) {
+    give_up(source, target);
+    platform::clear_io_result();
+    return false;
+  }
+
+  platform::assign(target, to.str(), 1);
+  platform::rewrite(target);
+  rs().io_code = platform::take_io_result();
+  if (rs().io_code != 0) return give_up(source, target);
+
+  while (!platform::at_eof(source)) {
+    const std::size_t got = platform::read_records(source, copy_buffer.data(), copy_buffer.size());
+    if (got == 0) return give_up(source, target);
+    if (platform::write_records(target, copy_buffer.data(), got) < got)
+      return give_up(source, target);
+  }
+  platform::close(target);
+  platform::close(source);
+  platform::clear_io_result();
+  return true;
+}
+
+void copy_documents() {
+  const std::string documents[] = {
+      std::string(product_name) + "-Handbuch.pdf",
+      "Informationen zu " + std::string(product_name) + "-Demo.pdf",
+      cp1252("Ratgeber für Vereinsbuchführung.pdf"),
+      "Struktur des Kontenrahmens.pdf",
+  };
+  for (const auto& name : documents) copy_file(rs().source_dir + name, "\\WTELMORD\\" + name);
+  platform::clear_io_result();
+
+  const std::string set_directory = std::string(short_name) + "00000.W01";
+  const std::string set_data = std::string(short_name) + "00000.001";
+  if (!platform::file_exists(rs().source_dir + set_directory)) return;
+  // backup_dir starts with a backslash: "C:\" + backup_dir doubles the separator.
+  platform::make_dir("c:\\" + std::string(backup_dir));
+  const std::string backup_folder = "C:\\" + std::string(backup_dir) + "\\";
+  copy_file(rs().source_dir + set_directory, backup_folder + set_directory);
+  copy_file(rs().source_dir + set_data, backup_folder + set_data);
+  platform::clear_io_result();
+}

@@ -1,0 +1,13 @@
+// Copying one file, and the documents and example backup set that come with the medium.
+#pragma once
+
+#include <string_view>
+
+// Copies source to target (each cut to 80 characters) through one 4,096-byte buffer, after
+// checking that the current drive has the source's size plus 4,096 bytes free. Silent; io_code
+// holds the result of opening the source and, when reached, of creating the target.
+bool copy_file(std::string_view source, std::string_view target);
+
+// The four documents from source_dir into \WTELMORD of the current drive, then, when the
+// medium carries it, the example backup set into the backup folder of drive C.
+void copy_documents();

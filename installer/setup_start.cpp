@@ -1,0 +1,42 @@
+// The guard and the activation of the setup window.
+#include "installer/setup_start.h"
+
+#include <string>
+
+#include "installer/drive_scan.h"
+#include "platform/drives.h"
+#include "platform/system.h"
+#include "runtime/run_state.h"
+#include "runtime/text.h"
+#include "runtime/ui.h"
+
+namespace {
+
+struct GuardName {
+  const char* lock;
+  const char* message;  // UTF-8
+};
+
+constexpr GuardName guard_names[] = {
+    {"TELMOR.EXE", "TELMOR läuft bereits!"},
+    {"ROZORAR.EXE", "ROZORAR läuft bereits!"},
+    {"RUDOD.EXE", "RUDOD läuft bereits!"},
+};
+
+}  // namespace
+
+void acquire_instance_guard() {
+  for (const auto& g : guard_names) {
+    if (!platform::create_named_lock(g.lock)) continue;
+    ui().message_box(cp1252(g.message));
+    platform::end_immediately(1);
+  }
+}
+
+void setup_form_activate() {
+  // A drive root "D:\" gives "D:\\": the doubled separator names the same folder.
+  rs().source_dir = platform::current_dir() + "\\";
+  scan_drives();
+  propose_drive();
+  ui().focus_setup_letter();
+}

@@ -1,0 +1,128 @@
+// copy_file and the document copies: free-space limit, cut paths, the example set on drive C.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "installer/file_copy.h"
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "runtime/run_state.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+class FileCopy : public testing::Test {
+ protected:
+  TempDrives drives{"CDE"};
+  ScopedScriptedUi scripted;
+
+  void SetUp() override {
+    drives.mkdir('D', "WTELMORD");
+    ASSERT_EQ(platform::set_current_dir("D:\\"), 0);
+    platform::set_free_space_override('D', 100000000);
+    rs().source_dir = "E:\\\\";
+  }
+};
+
+TEST_F(FileCopy, FreeSpaceMustHoldTheFileAndOneBuffer) {
+  const std::string document(10000, 'd');
+  drives.write('E', "doc.pdf", document);
+  struct Case {
+    int64_t free;
+    bool copied;
+  };
+  for (const Case c : {Case{14095, false}, Case{14096, true}}) {
+    SCOPED_TRACE(c.free);
+    platform::erase_file("D:\\WTELMORD\\doc.pdf");
+    platform::set_free_space_override('D', c.free);
+    EXPECT_EQ(copy_file("E:\\doc.pdf", "\\WTELMORD\\doc.pdf"), c.copied);
+    EXPECT_EQ(drives.exists('D', "WTELMORD/doc.pdf"), c.copied);
+    if (c.copied) EXPECT_EQ(drives.read('D', "WTELMORD/doc.pdf"), document);
+    EXPECT_EQ(platform::peek_io_result(), 0);
+  }
+}
+
+TEST_F(FileCopy, CopiesAcrossBufferBoundariesAndReplacesTheTarget) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{4096}, std::size_t{4097}, std::size_t{12289}}) {
+    SCOPED_TRACE(size);
+    std::string content(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i % 251);
+    drives.write('E', "f.bin", content);
+    drives.write('D', "WTELMORD/f.bin", std::string(20000, 'o'));
+    EXPECT_TRUE(copy_file("E:\\f.bin", "\\WTELMORD\\f.bin"));
+    EXPECT_EQ(drives.read('D', "WTELMORD/f.bin"), content);
+  }
+}
+
+TEST_F(FileCopy, FailuresAreSilentAndLeaveTheirCode) {
+  drives.write('E', "doc.pdf", "x");
+  EXPECT_FALSE(copy_file("E:\\missing.pdf", "\\WTELMORD\\missing.pdf"));
+  EXPECT_EQ(rs().io_code, 2);
+  EXPECT_FALSE(copy_file("E:\\doc.pdf", "\\NOFOLDER\\doc.pdf"));
+  EXPECT_EQ(rs().io_code, 3);
+  EXPECT_TRUE(scripted.ui.events.empty());
+}
+
+TEST_F(FileCopy, PathsAreCutToEightyCharacters) {
+  const std::string folder(60, 'F');
+  const std::string name = "abcdefghijklmnop";
+  drives.write('E', folder + "/" + name, "cut");
+  const std::string path = "E:\\" + folder + "\\" + name;
+  ASSERT_EQ(path.size(), 80u);
+  // Characters after the 80th are dropped, from source and target alike.
+  EXPECT_TRUE(copy_file(path + "XY", "\\WTELMORD\\" + std::string(70, 't') + "EXTRA"));
+  EXPECT_EQ(drives.read('D', "WTELMORD/" + std::string(70, 't')), "cut");
+
+  // A cut that names no file skips the copy silently.
+  EXPECT_FALSE(copy_file(path.substr(0, 79) + "Xp", "\\WTELMORD\\none.txt"));
+  EXPECT_FALSE(drives.exists('D', "WTELMORD/none.txt"));
+}
+
+TEST_F(FileCopy, DocumentsAndExampleSetGoToTheirFolders) {
+  const char* documents[] = {"TELMOR-Handbuch.pdf", "Informationen zu TELMOR-Demo.pdf",
+                             "Ratgeber für Vereinsbuchführung.pdf",
+                             "Struktur des Kontenrahmens.pdf"};
+  for (const char* d : documents) drives.write('E', d, std::string("content of ") + d);
+  drives.write('E', "TMR00000.W01", "set directory");
+  drives.write('E', "TMR00000.001", "set data");
+
+  copy_documents();
+
+  for (const char* d : documents)
+    EXPECT_EQ(drives.read('D', std::string("WTELMORD/") + d), std::string("content of ") + d);
+  // Installing on D puts the example set into drive C's backup folder.
+  EXPECT_EQ(drives.read('C', "WSICH-TELMORD/TMR00000.W01"), "set directory");
+  EXPECT_EQ(drives.read('C', "WSICH-TELMORD/TMR00000.001"), "set data");
+  EXPECT_EQ(platform::peek_io_result(), 0);
+  EXPECT_TRUE(scripted.ui.events.empty());
+}
+
+TEST_F(FileCopy, ExampleSetTestsTheFreeSpaceOfTheTargetDrive) {
+  drives.write('E', "TMR00000.W01", std::string(10000, 'w'));
+  platform::set_free_space_override('C', 100000000);
+  platform::set_free_space_override('D', 14095);
+  copy_documents();
+  EXPECT_TRUE(drives.exists('C', "WSICH-TELMORD"));
+  EXPECT_FALSE(drives.exists('C', "WSICH-TELMORD/TMR00000.W01"));
+}
+
+TEST_F(FileCopy, NoExampleSetMeansNoFolderOnDriveC) {
+  drives.write('E', "TMR00000.001", "data without its directory");
+  drives.write('E', "TELMOR-Handbuch.pdf", "h");
+  copy_documents();
+  EXPECT_FALSE(drives.exists('C', "WSICH-TELMORD"));
+  EXPECT_TRUE(drives.exists('D', "WTELMORD/TELMOR-Handbuch.pdf"));
+}
+
+TEST_F(FileCopy, MissingDocumentsAreSkippedSilently) {
+  drives.write('E', "Struktur des Kontenrahmens.pdf", "last");
+  copy_documents();
+  EXPECT_FALSE(drives.exists('D', "WTELMORD/TELMOR-Handbuch.pdf"));
+  EXPECT_EQ(drives.read('D', "WTELMORD/Struktur des Kontenrahmens.pdf"), "last");
+  EXPECT_TRUE(scripted.ui.events.empty());
+  EXPECT_EQ(platform::peek_io_result(), 0);
+}
+
+}  // namespace
