@@ -17,6 +17,7 @@
 #include "runtime/windows/fltk_ui.h"
 #include "tests/support/test_drives.h"
 #include "viewer/list_layout.h"
+#include "viewer/viewer_layout.h"
 #include "viewer/windows/btab.h"
 
 namespace {
@@ -246,6 +247,103 @@ TEST_F(ViewerWindowTest, StruckOutRowsAreNotItalic) {
   ASSERT_FALSE(p_struck.empty());
   EXPECT_TRUE(p_both == p_struck) << "a struck-out row was drawn italic";
   EXPECT_FALSE(p_slanted == p_struck) << "italic and upright look the same: the test proves nothing";
+}
+
+
+// A viewer built by hand, with counters in place of the logic's callbacks.
+struct Handmade {
+  TableViewerWindow view;
+  ViewerLayout layout;
+  int help = 0, print = 0, choose = 0;
+
+  explicit Handmade(bool pick) {
+    layout = build_viewer_layout({1280, 1024, 2, {10, 12}, 1});
+    view.caption = "Liste";
+    view.ende_caption = "&Ende";
+    view.druck_caption = "&Drucken";
+    view.hilfe_caption = "&Hilfe";
+    view.pick_mode = pick;
+    view.print_enabled = true;
+    view.help_enabled = false;
+    view.window_width = layout.window_width;
+    view.window_height = layout.window_height;
+    view.grid_left = layout.grid_left;
+    view.grid_top = layout.grid_top;
+    view.grid_width = layout.grid_width;
+    view.grid_height = layout.grid_height;
+    view.visible_rows = layout.visible_rows;
+    view.column_widths = layout.column_pixels;
+    view.cells = {{"     Kopf", "B"}, {"    1eins", "x"}, {"    2zwei", "y"}};
+    view.current_row = 1;
+    view.look = [this](int r, int c, bool) {
+      TableCellLook look;
+      look.text = c == 0 ? view.cells[r][c].substr(5) : view.cells[r][c];
+      return look;
+    };
+    view.on_choose = [this](int, bool) { ++choose; return false; };
+    view.on_help = [this] { ++help; };
+    view.on_print = [this] { ++print; };
+  }
+};
+
+void show_and_settle(Tbtabfrm& form) {
+  form.show();
+  for (int i = 0; i < 20 && !form.shown(); ++i) Fl::wait(0.05);
+  Fl::flush();
+  Fl::wait(0.05);
+}
+
+TEST(ViewerWindow, AppliesTheLayoutAndHidesTheExtraButtons) {
+  Handmade h(true);
+  Tbtabfrm form(h.view);
+  EXPECT_EQ(form.w(), h.layout.window_width);
+  EXPECT_EQ(form.h(), h.layout.window_height);
+  EXPECT_EQ(form.tab->x(), h.layout.grid_left);
+  EXPECT_EQ(form.tab->y(), 48);
+  EXPECT_EQ(form.tab->w(), h.layout.grid_width);
+  EXPECT_EQ(form.tab->h(), h.layout.grid_height);
+  EXPECT_EQ(form.tab->col_width(1), 100);
+  EXPECT_EQ(form.button_ende->x(), 176);
+  EXPECT_EQ(form.button_druck->x(), 328);
+  EXPECT_EQ(form.button_hilfe->x(), 480);
+  EXPECT_TRUE(form.button_druck->active());
+  EXPECT_FALSE(form.button_hilfe->active());
+  EXPECT_FALSE(form.button_mail->visible());
+  EXPECT_FALSE(form.button_db->visible());
+  EXPECT_FALSE(form.button_extra->visible());
+  EXPECT_STREQ(form.label(), "Liste");
+}
+
+TEST(ViewerWindow, F1HelpsOnPressAndReleaseInChoiceModeOnly) {
+  for (bool pick : {true, false}) {
+    Handmade h(pick);
+    Tbtabfrm form(h.view);
+    show_and_settle(form);
+    key(&form, FL_F + 1);
+    EXPECT_EQ(h.help, pick ? 2 : 0) << "pick " << pick;
+    key(&form, FL_Enter);
+    EXPECT_EQ(h.choose, pick ? 1 : 0) << "pick " << pick;
+    EXPECT_TRUE(form.shown());
+    form.hide();
+  }
+}
+
+TEST(ViewerWindow, FocusAndThePrintButton) {
+  Handmade picking(true);
+  Tbtabfrm choice(picking.view);
+  show_and_settle(choice);
+  EXPECT_EQ(Fl::focus(), choice.tab) << "in choice mode the grid keeps the focus";
+  choice.button_druck->do_callback();
+  EXPECT_EQ(picking.print, 1);
+  EXPECT_EQ(Fl::focus(), choice.button_ende);
+  EXPECT_TRUE(choice.shown());
+  choice.hide();
+
+  Handmade listing(false);
+  Tbtabfrm plain(listing.view);
+  show_and_settle(plain);
+  EXPECT_EQ(Fl::focus(), plain.button_ende) << "outside choice mode button_ende takes the focus";
+  plain.hide();
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ int Tbtabfrm::handle(int e) {
 
 bool Tbtabfrm::FormKeyDown(int key) {
   if (key == FL_Enter || key == FL_KP_Enter) {
+    // Only a press chooses: the release of an Enter that closed another window is no choice.
     if (Fl::event() == FL_KEYUP) return true;
     if (view.on_choose(tab->current_grid_row(), true)) hide();
     return true;
@@ -195,7 +196,22 @@ void Tbtabfrm::tabDblClick() {
 }
 
 void Tbtabfrm::tabDrawCell(int grid_row, int column, int x, int y, int w, int h, bool selected) {
-  const TableCellLook look = view.look(grid_row, column, selected);
+  // A failed read stops the program with a message window, whose own event loop may ask this
+  // grid to draw again: that drawing must not read (and fail, and stop) once more.
+  if (in_look_) {
+    fl_rectf(x, y, w, h, FL_WHITE);
+    return;
+  }
+  struct Guard {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  };
+  TableCellLook look;
+  {
+    Guard busy(in_look_);
+    look = view.look(grid_row, column, selected);
+  }
   Fl_Color back = FL_WHITE;
   Fl_Color text = FL_BLACK;
   if (grid_row == 0) {

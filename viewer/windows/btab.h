@@ -59,5 +59,6 @@ class Tbtabfrm : public Fl_Double_Window {
 
  private:
   int fitted_width_ = 0;
+  bool in_look_ = false;
   static void apply_fitted_width(void* form);
 };
