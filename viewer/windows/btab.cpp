@@ -3,6 +3,7 @@
 
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
+#include <FL/Fl_Pixmap.H>
 #include <FL/fl_draw.H>
 
 #include "runtime/windows/fltk_ui.h"
@@ -27,6 +28,27 @@ void on_close(Fl_Widget* w, void*) {
   if ((Fl::event() == FL_KEYBOARD || Fl::event() == FL_SHORTCUT) && Fl::event_key() == FL_Escape)
     return;
   w->hide();
+}
+
+// Glyphs of button_ende (a cross) and button_druck (a printer), drawn for this program.
+const char* const close_glyph[] = {
+    "16 16 3 1", "  c None", "r c #B01010", "d c #600000",
+    "                ", "                ", "  rr        rr  ", "  rrr      rrr  ",
+    "   rrr    rrr   ", "    rrr  rrr    ", "     rrrrrr     ", "      rrrr      ",
+    "      rrrr      ", "     rrrrrr     ", "    rrr  rrr    ", "   rrr    rrr   ",
+    "  rrr      rrr  ", "  rd        dr  ", "                ", "                "};
+
+const char* const printer_glyph[] = {
+    "16 16 5 1", "  c None", "k c #000000", "w c #FFFFFF", "g c #A0A0A0", "d c #606060",
+    "                ", "    kkkkkkkk    ", "    kwwwwwwk    ", "    kwkkkkwk    ",
+    "    kwwwwwwk    ", "  kkkkkkkkkkkk  ", " kggggggggggggk ", " kggggggggggddk ",
+    " kggggggggggggk ", " kddddddddddddk ", " kkkkwwwwwwkkkk ", "    kwkkkkwk    ",
+    "    kwwwwwwk    ", "    kkkkkkkk    ", "                ", "                "};
+
+Fl_Pixmap* glyph(const char* const* xpm) {
+  static Fl_Pixmap close_image(close_glyph);
+  static Fl_Pixmap printer_image(printer_glyph);
+  return xpm == close_glyph ? &close_image : &printer_image;
 }
 
 Fl_Button* make_button(int left, int width, const std::string& caption) {
@@ -133,8 +155,12 @@ Tbtabfrm::Tbtabfrm(const TableViewerWindow& v)
   // Tab order: tab, button_ende, button_druck, button_hilfe.
   button_ende = make_button(view.button_ende_left, 113, view.ende_caption);
   button_ende->callback(on_ende, this);
+  button_ende->image(glyph(close_glyph));
+  button_ende->align(FL_ALIGN_IMAGE_NEXT_TO_TEXT);
   button_druck = make_button(view.button_druck_left, 113, view.druck_caption);
   button_druck->callback(on_druck, this);
+  button_druck->image(glyph(printer_glyph));
+  button_druck->align(FL_ALIGN_IMAGE_NEXT_TO_TEXT);
   if (!view.print_enabled) button_druck->deactivate();
   button_hilfe = make_button(view.button_hilfe_left, 113, view.hilfe_caption);
   button_hilfe->callback(on_hilfe, this);
