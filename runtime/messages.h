@@ -13,3 +13,6 @@ void ask_question(uint16_t number, uint16_t help_topic, bool default_answer, boo
 void show_help();
 // kind 1: short signal, 0: long signal; sounds only when tones_on is set.
 void signal_tone(bool kind);
+// One tone through the platform's tone service, when tones_on is set or `force` is true.
+void tone_if_enabled(int frequency, int duration_ms, bool force);
+void speaker_off();

@@ -8,3 +8,9 @@
 void program_start(Procedure cleanup);
 [[noreturn]] void program_end(const std::string& caption);
 void remove_temp_files();
+
+// The desktop work area is wider than 800 pixels: measured once, when the closing screen is
+// first created, and kept for the rest of the run.
+bool wide_desktop();
+// Tests: the next closing screen measures again.
+void forget_wide_desktop();

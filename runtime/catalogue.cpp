@@ -1,0 +1,159 @@
+// The message catalogue: index building at start, text fetches with one-shot inserts, and the
+// report of a missing text.
+#include "runtime/catalogue.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "runtime/catalogue_format.h"
+#include "runtime/messages.h"
+#include "runtime/run_state.h"
+#include "runtime/utilities.h"
+
+bool catalogue_ok = false;
+uint8_t report_missing_texts = 0;
+
+namespace {
+
+struct IndexEntry {
+  uint16_t number;
+  uint16_t record;
+};
+struct Group {
+  uint16_t before = 0;
+  uint16_t count = 0;
+};
+
+platform::RecordFile catalogue_file;
+std::vector<IndexEntry> entries;    // entry j of the index is entries[j - 1]
+std::array<Group, 8> groups{};      // groups[1] .. groups[7]; [0] unused
+// A missing-text report is on screen: its own button captions come from the catalogue too, and a
+// missing one must not open a report of the report.
+bool report_open = false;
+
+constexpr std::string_view placeholder = "$$$";
+
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
+
+}  // namespace
+
+void close_catalogue() {
+  platform::close(catalogue_file);
+  platform::clear_io_result();
+  entries.clear();
+  groups = {};
+  catalogue_ok = false;
+  report_missing_texts = 0;
+  report_open = false;
+}
+
+void open_catalogue(const std::string& folder) {
+  close_catalogue();
+  const std::string path = cut(folder, 20) + "\\text.txt";
+
+  // The catalogue is only ever read; a read-only medium or file must not stop the start.
+  const platform::FileMode mode = platform::file_mode();
+  platform::set_file_mode(platform::FileMode::read_only);
+  platform::clear_io_result();
+  platform::assign(catalogue_file, path, catalogue_record_size);
+  platform::reset(catalogue_file);
+  platform::set_file_mode(mode);
+  rs().io_code = platform::take_io_result();
+  catalogue_ok = rs().io_code == 0;
+
+  if (catalogue_ok) {
+    const int64_t size = platform::file_size(catalogue_file);
+    int g = 0;
+    uint16_t c = 0;
+    unsigned char current = 'A';
+    for (int64_t k = 0; k < size; ++k) {
+      // More records than the index holds is outside the format: refused.
+      if (entries.size() == catalogue_max_records) {
+        catalogue_ok = false;
+        break;
+      }
+      std::array<uint8_t, catalogue_record_size> buf{};
+      catalogue_ok = platform::read_record(catalogue_file, buf.data());
+      if (!catalogue_ok) break;
+      const unsigned char kind = buf[0];
+      if (kind > current) {
+        ++g;
+        if (g > 1 && g - 1 < static_cast<int>(groups.size())) groups[g - 1].count = c;
+        if (g < static_cast<int>(groups.size())) groups[g].before = static_cast<uint16_t>(entries.size());
+        current = kind;
+        c = 0;
+      }
+      ++c;
+      entries.push_back(IndexEntry{decode_catalogue_record(buf.data()).number,
+                                   static_cast<uint16_t>(k)});
+    }
+    if (catalogue_ok) {
+      if (g >= 1 && g < static_cast<int>(groups.size())) groups[g].count = c;
+      catalogue_ok = g == 7;
+    }
+  }
+  platform::clear_io_result();
+}
+
+std::string read_catalogue_record(char kind, uint16_t number) {
+  platform::clear_io_result();
+  catalogue_ok = false;
+  const int g = catalogue_group(kind);
+  if (g == 0 || groups[g].count == 0) return {};
+  for (std::size_t j = groups[g].before + 1u; j <= std::size_t{groups[g].before} + groups[g].count;
+       ++j) {
+    if (j > entries.size()) break;
+    const IndexEntry& e = entries[j - 1];
+    if (e.number != number) continue;
+    std::array<uint8_t, catalogue_record_size> buf{};
+    platform::seek(catalogue_file, e.record);
+    bool read = platform::read_record(catalogue_file, buf.data());
+    platform::clear_io_result();
+    if (!read) return {};
+    const CatalogueRecord r = decode_catalogue_record(buf.data());
+    catalogue_ok = r.kind == kind && r.number == number;
+    return catalogue_ok ? r.text : std::string{};
+  }
+  return {};
+}
+
+std::string catalogue_lookup(char kind, uint16_t number, const std::string& insert) {
+  const std::string ins = cut(insert, 80);
+  std::string text = read_catalogue_record(kind, number);
+  if (!catalogue_ok) {
+    if (kind == 'H') return {};
+    if (report_missing_texts == 1 && !report_open) {
+      struct Open {
+        Open() { report_open = true; }
+        ~Open() { report_open = false; }
+      } open;
+      show_text_box("TEXTDAT-Fehler",
+                    "TEXTDAT not ok.:" + std::string(1, kind) + num_to_str(number, 4), 0);
+    }
+    return {};
+  }
+  const auto at = text.find(placeholder);
+  if (at != std::string::npos)
+    text = cut(text.substr(0, at) + ins + text.substr(at + placeholder.size(), 99), 164);
+  return text;
+}
+
+std::string error_text(uint16_t number) {
+  std::string t = catalogue_lookup('E', number, rs().error_insert);
+  rs().error_insert.clear();
+  return cut(t, 80);
+}
+
+std::string question_text(uint16_t number) { return catalogue_lookup('F', number, {}); }
+
+std::string info_text(uint16_t number) {
+  std::string t = catalogue_lookup('I', number, rs().msg_insert);
+  rs().msg_insert.clear();
+  return t;
+}
+
+std::string plain_text(uint16_t number) { return cut(catalogue_lookup('T', number, {}), 80); }
+
+std::string title_text(uint16_t number) { return cut(catalogue_lookup('U', number, {}), 80); }

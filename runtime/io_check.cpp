@@ -1,0 +1,50 @@
+// The fatal I/O check and the numbered error report.
+#include "runtime/io_check.h"
+
+#include <string>
+
+#include "platform/io_result.h"
+#include "platform/system.h"
+#include "runtime/bytes.h"
+#include "runtime/catalogue.h"
+#include "runtime/master_fields.h"
+#include "runtime/messages.h"
+#include "runtime/run_state.h"
+#include "runtime/utilities.h"
+
+namespace {
+
+void record_error(uint8_t kind, int32_t step, int32_t code) {
+  auto& m = rs().master_rec;
+  m[master_error_kind] = kind;
+  put_i32le(&m[master_error_step], step);
+  put_u16le(&m[master_error_io_code], static_cast<uint16_t>(code));
+}
+
+// cleanup_procedure is unset before program_start; calling it then would crash the stop.
+void run_cleanup() {
+  if (rs().cleanup_procedure != nullptr) rs().cleanup_procedure();
+}
+
+}  // namespace
+
+void check_io(int32_t step) {
+  rs().io_code = platform::take_io_result();
+  if (rs().io_code != 0) fatal_io_error(step, rs().io_code);
+}
+
+void fatal_io_error(int32_t step, int32_t code) {
+  const Text<80> message(error_text(9603) + " " + num_to_str(step, 4) + ":" + num_to_str(code, 3));
+  const std::string title = plain_text(9929);
+  show_text_box(title, message, 0);
+  record_error(2, step, code);
+  run_cleanup();
+  platform::stop_program(2);
+}
+
+void report_error(int32_t number) {
+  const Text<80> message(error_text(9602) + " " + num_to_str(number));
+  show_text_box("", message, 0);
+  record_error(4, number, 0);
+  run_cleanup();
+}

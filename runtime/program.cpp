@@ -1,0 +1,99 @@
+// Program start (checks, catalogue, resets) and program end (temporary files, closing screen).
+#include "runtime/program.h"
+
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/system.h"
+#include "runtime/catalogue.h"
+#include "runtime/messages.h"
+#include "runtime/ui.h"
+#include "runtime/utilities.h"
+
+namespace {
+
+constexpr int64_t required_free_bytes = 10000000;
+int wide_desktop_state = -1;  // -1 not measured yet
+
+void delete_if_present(const std::string& path) {
+  if (platform::file_exists(path)) platform::erase_file(path);
+}
+
+}  // namespace
+
+void program_start(Procedure cleanup) {
+  rs().cleanup_procedure = cleanup;
+  if (cleanup != nullptr) platform::register_termination_handler(cleanup);
+  rs().run_ok = 0;
+  rs().data_drive = platform::current_dir().substr(0, 2);
+
+  std::vector<platform::DirEntry> found;
+  rs().io_code =
+      platform::find_entries(rs().data_drive + "\\WTELMORD", platform::kAttrDirectory, found);
+  if (rs().io_code != 0) {
+    ui().message_box(cp1252("Ordner \\WTELMORD gelöscht oder in einen Unterordner verschoben."));
+    return;
+  }
+
+  open_catalogue("\\WTELMORD\\TDB");
+  if (!catalogue_ok) {
+    ui().message_box(cp1252("DATEIEN fehlen; führen Sie bitte den SETUP-Lauf nochmals durch."));
+    return;
+  }
+
+  RunState& s = rs();
+  s.error_insert.clear();
+  s.msg_insert.clear();
+  s.help_no = 0;
+  s.keep_tilde = 0;
+  s.db_export_proc = empty_procedure;
+  s.correspondence_db = 1;
+  s.mail_export_proc = empty_procedure;
+  s.row_action_proc = empty_procedure;
+  s.row_action_on = 0;
+  s.row_chosen = 0;
+  s.list_level = 0;
+  s.extra_button_on = 0;
+  s.extra_button_caption.clear();
+  report_missing_texts = 1;
+
+  const int64_t free = platform::free_space(platform::current_drive());
+  if (free < required_free_bytes) {  // -1 when the query fails
+    s.msg_insert = "10";
+    show_info(9601, 0, false);
+    return;
+  }
+  s.run_ok = 1;
+  s.restore_unattended = 0;
+  s.exit_key = 0;
+}
+
+void remove_temp_files() { delete_if_present(rs().data_drive + "\\WTELMORD\\ddd"); }
+
+bool wide_desktop() {
+  if (wide_desktop_state < 0) wide_desktop_state = ui().work_area().width > 800 ? 1 : 0;
+  return wide_desktop_state == 1;
+}
+
+void forget_wide_desktop() { wide_desktop_state = -1; }
+
+void program_end(const std::string& caption) {
+  if (rs().list_file.is_open()) {
+    platform::clear_io_result();
+    platform::close(rs().list_file);
+    rs().io_code = platform::take_io_result();
+  }
+  for (int n = 1; n <= max_lists; ++n) delete_if_present("\\WTELMORD\\bbb" + std::to_string(n));
+  remove_temp_files();
+  platform::clear_io_result();
+
+  ClosingScreen screen;
+  screen.wide_desktop = wide_desktop();
+  screen.label1 = plain_text(9610);
+  screen.caption = Text<80>(caption).str();
+  screen.close_after_ms = 2000;
+  ui().show_closing_screen(screen);
+  platform::end_immediately(0);
+}

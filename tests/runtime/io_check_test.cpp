@@ -1,0 +1,126 @@
+// The fatal I/O check and the error report: messages, master record fields, cleanup and stop.
+#include <gtest/gtest.h>
+
+#include "platform/io_result.h"
+#include "runtime/bytes.h"
+#include "runtime/catalogue.h"
+#include "runtime/io_check.h"
+#include "runtime/master_fields.h"
+#include "runtime/program.h"
+#include "runtime/run_state.h"
+#include "tests/runtime/catalogue_fixture.h"
+#include "tests/support/scripted_ui.h"
+
+namespace {
+
+int cleanups = 0;
+void count_cleanup() { ++cleanups; }
+
+class IoCheck : public testing::Test {
+ protected:
+  TempDrives drives;
+  ScopedScriptedUi scripted;
+  ScriptedUi& ui = scripted.ui;
+
+  void SetUp() override {
+    cleanups = 0;
+    close_catalogue();
+    drives.mkdir('C', "WTELMORD");
+  }
+  void TearDown() override { close_catalogue(); }
+
+  void start(const std::vector<CatalogueRecord>& records = window_texts()) {
+    put_catalogue(drives, records);
+    program_start(count_cleanup);
+    ASSERT_EQ(rs().run_ok, 1);
+    ASSERT_TRUE(ui.events.empty());
+  }
+  int32_t error_step() const { return get_i32le(&rs().master_rec[master_error_step]); }
+  uint16_t error_io_code() const { return get_u16le(&rs().master_rec[master_error_io_code]); }
+};
+
+TEST_F(IoCheck, NoPendingCodeShowsNothing) {
+  start();
+  rs().io_code = 77;
+  check_io(5);
+  EXPECT_EQ(rs().io_code, 0);
+  EXPECT_TRUE(ui.events.empty());
+  EXPECT_EQ(cleanups, 0);
+}
+
+struct FatalCase {
+  int32_t step;
+  int code;
+  const char* message;
+};
+
+class FatalStop : public IoCheck, public testing::WithParamInterface<FatalCase> {};
+
+TEST_P(FatalStop, NamesStepAndCodeRecordsThemAndStopsWithStatusTwo) {
+  start();
+  const FatalCase& c = GetParam();
+  ui.answer("info");
+  platform::fail_io(c.code);
+  try {
+    check_io(c.step);
+    FAIL() << "check_io returned";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 2);
+    EXPECT_TRUE(e.handlers_run);
+  }
+  EXPECT_EQ(rs().io_code, c.code);
+  const auto w = ui.of_kind("info");
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].caption, "Schwerer Fehler");
+  EXPECT_EQ(w[0].text, c.message);
+  EXPECT_EQ(w[0].detail, "-,-");
+  EXPECT_EQ(rs().master_rec[master_error_kind], 2);
+  EXPECT_EQ(error_step(), c.step);
+  EXPECT_EQ(error_io_code(), c.code);
+  // Once by the stop itself, once more as the termination handler registered at start.
+  EXPECT_EQ(cleanups, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FatalStop,
+                         testing::Values(FatalCase{7, 100, "Dateifehler    7:100"},
+                                         FatalCase{1, 32, "Dateifehler    1: 32"},
+                                         FatalCase{12345, 2, "Dateifehler 12345:  2"},
+                                         FatalCase{-3, 1005, "Dateifehler   -3:1005"}));
+
+TEST_F(IoCheck, TheCodesLowSixteenBitsAreRecorded) {
+  start();
+  ui.answer("info");
+  EXPECT_THROW(fatal_io_error(9, 0x12345), ProgramExit);
+  EXPECT_EQ(error_io_code(), 0x2345);
+}
+
+TEST_F(IoCheck, ALongFatalTextLeavesNoRoomForStepAndCode) {
+  start(with_text(window_texts(), 'E', 9603, std::string(80, 'f')));
+  ui.answer("info");
+  EXPECT_THROW(fatal_io_error(7, 100), ProgramExit);
+  EXPECT_EQ(ui.of_kind("info")[0].text, std::string(80, 'f'));
+}
+
+TEST_F(IoCheck, ReportErrorShowsRecordsCleansUpAndReturns) {
+  start();
+  rs().error_insert = "stale";
+  ui.answer("info");
+  report_error(9101);
+  const auto w = ui.of_kind("info");
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].caption, "");
+  EXPECT_EQ(w[0].text, "Interner Fehler Nr. 9101");
+  EXPECT_TRUE(rs().error_insert.empty());
+  EXPECT_EQ(rs().master_rec[master_error_kind], 4);
+  EXPECT_EQ(error_step(), 9101);
+  EXPECT_EQ(error_io_code(), 0);
+  EXPECT_EQ(cleanups, 1);
+}
+
+TEST_F(IoCheck, AStopBeforeTheStartNeedsNoCleanupProcedure) {
+  ui.answer("info");
+  EXPECT_THROW(fatal_io_error(3, 5), ProgramExit);
+  EXPECT_EQ(cleanups, 0);
+}
+
+}  // namespace
