@@ -1,0 +1,311 @@
+// The backup engine. A failed backup leaves no file of the new set behind and the sequence file
+// as it was, so the next backup reuses the name; sets written earlier are never touched.
+#include "backup/backup_engine.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "backup/backup_state.h"
+#include "backup/backup_window.h"
+#include "backup/medium.h"
+#include "backup/set_format.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "runtime/constants.h"
+#include "runtime/io_check.h"
+#include "runtime/messages.h"
+#include "runtime/run_state.h"
+#include "runtime/utilities.h"
+
+namespace {
+
+constexpr int64_t directory_reserve = 2 * set_directory_size + 4096;  // 8912
+constexpr int32_t error_block_too_large = 202;
+constexpr int32_t error_record_too_large = 203;
+constexpr uint32_t max_blocks_per_file = 65535;
+
+constexpr bool every_record_fits_a_block() {
+  for (const auto& e : data_file_table)
+    if (e.record_size + 5u > backup_block_size) return false;
+  return true;
+}
+static_assert(every_record_fits_a_block());
+
+platform::RecordFile sequence_file;
+SequenceRecord sequence;
+bool data_file_created = false;
+bool directory_file_created = false;
+
+std::string set_base() {
+  return std::string(1, rs().medium_drive) + ":" + std::string(backup_dir) + "\\" +
+         rs().set_name.str();
+}
+
+std::string data_path(const DataFileEntry& e) {
+  return std::string(data_dir) + std::string(e.file_name);
+}
+
+// Opens the sequence file and reads its record; a missing or unreadable one is created with
+// zeros and opened again. It stays open until the set is written.
+void open_sequence_file() {
+  uint8_t record[sequence_record_size] = {};
+  platform::clear_io_result();
+  platform::assign(sequence_file, sequence_path, sequence_record_size);
+  platform::reset(sequence_file);
+  platform::read_record(sequence_file, record);
+  if (platform::take_io_result() != 0) {
+    uint8_t zeros[sequence_record_size] = {};
+    platform::close(sequence_file);
+    platform::rewrite(sequence_file);
+    platform::write_record(sequence_file, zeros);
+    platform::close(sequence_file);
+    platform::reset(sequence_file);
+    std::fill(std::begin(record), std::end(record), 0);
+  }
+  rs().io_code = platform::take_io_result();
+  sequence = decode_sequence(record);
+}
+
+// Counting pass: progress units of the whole set; a missing optional file is created empty.
+bool count_records() {
+  RunState& s = rs();
+  int64_t total = 0;
+  for (const auto& e : data_file_table) {
+    if (e.file_name.empty()) continue;
+    platform::RecordFile f;
+    platform::clear_io_result();
+    platform::assign(f, data_path(e), e.record_size);
+    platform::reset(f);
+    if (platform::take_io_result() != 0) {
+      if (e.required == 1) {
+        s.error_insert = e.file_name;
+        show_error(9404, 0);
+        return false;
+      }
+      platform::rewrite(f);
+      s.io_code = platform::take_io_result();
+    }
+    const int64_t n = platform::file_size(f);
+    total += n > 0 ? n : 1;
+    if (e.record_size > backup_block_size) report_error(error_record_too_large);
+    platform::close(f);
+    platform::clear_io_result();
+  }
+  s.progress_total = static_cast<int32_t>(total / 100);
+  if (s.progress_total == 0) s.progress_total = 1;
+  put_directory_header(s.set_directory.data(), 0, s.backup_stamp,
+                       static_cast<uint16_t>(std::min<int64_t>(s.progress_total, 65535)));
+  return true;
+}
+
+// Writes the whole block buffer as the next block of the set.
+bool write_block(const uint8_t* block) {
+  platform::clear_io_result();
+  const std::size_t written = platform::write_records(set_data_file, block, 1);
+  rs().io_code = platform::take_io_result();
+  if (rs().io_code == 0 && written == 1) return true;
+  show_info(9405, 0, false);
+  return false;
+}
+
+// Copies one data file into blocks of the set; its block count into `blocks`.
+bool copy_file(const DataFileEntry& e, std::vector<uint8_t>& block, std::vector<uint8_t>& record,
+               uint16_t& blocks) {
+  RunState& s = rs();
+  // A record that cannot fit an empty block would overrun the block buffer.
+  if (e.record_size + 5u > backup_block_size) return false;
+  platform::RecordFile f;
+  platform::clear_io_result();
+  platform::assign(f, data_path(e), e.record_size);
+  platform::reset(f);
+  s.io_code = platform::take_io_result();
+  if (s.io_code != 0) return false;
+
+  BlockWriter b;
+  block_start(b, block.data(), backup_block_size);
+  uint32_t k = 0;
+  bool first = true;
+  int end_code = 0;
+  for (;;) {
+    platform::clear_io_result();
+    platform::read_record(f, record.data());
+    end_code = platform::take_io_result();
+    if (end_code != 0) break;
+    show_progress(false);
+    if (block_is_full_for(b, e.record_size)) {
+      if (k == max_blocks_per_file || !write_block(block.data())) {
+        platform::close(f);
+        return false;
+      }
+      ++k;
+      block_start(b, block.data(), backup_block_size);
+    }
+    block_append(b, record.data(), e.record_size, first && e.short_first_record == 1);
+    first = false;
+  }
+  if (b.count > 0) {
+    if (k == max_blocks_per_file || !write_block(block.data())) {
+      platform::close(f);
+      return false;
+    }
+    ++k;
+  }
+  platform::close(f);
+  platform::clear_io_result();
+  s.io_code = end_code;
+  if (end_code != platform::kReadPastEnd) return false;
+  blocks = static_cast<uint16_t>(k);
+  return true;
+}
+
+// Copy pass over every file of the table; the number of entries written into `count`.
+bool copy_files(uint8_t& count) {
+  std::vector<uint8_t> block(max_block_size);
+  std::vector<uint8_t> record(max_block_size);
+  int i = 0;
+  for (const auto& e : data_file_table) {
+    if (e.file_name.empty()) continue;
+    ++i;
+    uint16_t blocks = 0;
+    if (!copy_file(e, block, record, blocks)) return false;
+    set_directory_entry(i, blocks, e.record_size, e.short_first_record, data_path(e));
+  }
+  count = static_cast<uint8_t>(i);
+  return true;
+}
+
+// The data file and the directory must be on the disk before the set may count as written.
+bool close_set(uint8_t count) {
+  platform::clear_io_result();
+  platform::flush(set_data_file);
+  platform::close(set_data_file);
+  rs().io_code = platform::take_io_result();
+  if (rs().io_code != 0) return false;
+  write_set_directory(count);
+  rs().io_code = platform::take_io_result();
+  return rs().io_code == 0;
+}
+
+void update_sequence() {
+  uint8_t record[sequence_record_size];
+  advance_sequence(sequence, rs().backup_stamp);
+  encode_sequence(sequence, record);
+  platform::seek(sequence_file, 0);
+  platform::write_record(sequence_file, record);
+  platform::close(sequence_file);
+  platform::clear_io_result();
+}
+
+void remove_new_set() {
+  platform::close(set_data_file);
+  if (data_file_created) platform::erase_file(data_file_name(set_base()));
+  if (directory_file_created) platform::erase_file(directory_file_name(set_base()));
+  platform::close(sequence_file);
+  rs().io_code = platform::take_io_result();
+}
+
+}  // namespace
+
+int64_t fewest_records_per_block(uint32_t block_size, uint32_t record_size) {
+  // A record joins while 2 + m * (2 + record_size) < block_size holds for full-length items.
+  if (block_size < 3) return 1;
+  const int64_t m = (static_cast<int64_t>(block_size) - 3) / (2 + static_cast<int64_t>(record_size));
+  return m > 0 ? m : 1;
+}
+
+int64_t backup_space_needed() {
+  int64_t bytes = 0;
+  for (const auto& e : data_file_table) {
+    if (e.file_name.empty()) continue;
+    platform::RecordFile f;
+    platform::clear_io_result();
+    platform::assign(f, data_path(e), e.record_size);
+    platform::reset(f);
+    const int64_t n = f.is_open() ? platform::file_size(f) : 0;
+    platform::close(f);
+    platform::clear_io_result();
+    if (n <= 0) continue;
+    const int64_t per_block = fewest_records_per_block(backup_block_size, e.record_size);
+    bytes += (n + per_block - 1) / per_block * backup_block_size;
+  }
+  return bytes;
+}
+
+void set_directory_entry(int index, uint16_t block_count, uint16_t record_size, uint8_t flags,
+                         const std::string& path) {
+  put_directory_entry(rs().set_directory.data(), index, block_count, record_size, flags, path);
+}
+
+void write_set_directory(uint8_t file_count) {
+  RunState& s = rs();
+  s.set_directory[set_field::file_count] = file_count;
+  platform::RecordFile f;
+  platform::clear_io_result();
+  platform::assign(f, directory_file_name(set_base()), set_directory_size);
+  platform::rewrite(f);
+  int code = platform::take_io_result();
+  if (code == 0) {
+    directory_file_created = true;
+    platform::write_record(f, s.set_directory.data());
+    platform::flush(f);
+    platform::close(f);
+    code = platform::take_io_result();
+  }
+  platform::fail_io(code);
+}
+
+void prepare_backup_target() {
+  RunState& s = rs();
+  for (;;) {
+    probe_medium(false);
+    if (s.exit_key == 27) return;
+    platform::make_dir(std::string(1, s.medium_drive) + ":" + std::string(backup_dir));
+    platform::clear_io_result();
+    const int64_t free = platform::free_space(s.medium_drive);
+    // A drive whose free space cannot be told is tried; a full one fails at a block write.
+    if (free < 0 || free - directory_reserve >= backup_space_needed()) break;
+    show_error(9403, 0);
+    s.msg_insert = std::string(1, s.medium_drive);
+    show_info(9414, 0, true);
+    if (s.exit_key == 27) return;
+  }
+  s.set_name = make_set_name(sequence.last_number + 1);
+  platform::clear_io_result();
+  platform::assign(set_data_file, data_file_name(set_base()), backup_block_size);
+  platform::rewrite(set_data_file);
+  data_file_created = platform::take_io_result() == 0;
+}
+
+void run_backup() {
+  RunState& s = rs();
+  s.progress_count = 0;
+  s.run_ok = 0;
+  data_file_created = false;
+  directory_file_created = false;
+  s.set_directory.fill(0);
+  if (backup_block_size > max_block_size) report_error(error_block_too_large);
+  platform::clear_io_result();
+  open_sequence_file();
+
+  prepare_backup_target();
+  if (s.exit_key != 27 && count_records()) {
+    show_progress(false);
+    uint8_t count = 0;
+    if (copy_files(count) && close_set(count)) {
+      update_sequence();
+      s.run_ok = 1;
+    }
+  }
+
+  s.msg_insert = num_to_str(sequence.last_number) + " auf Laufwerk " +
+                 std::string(1, s.medium_drive) + " im Ordner " +
+                 std::string(backup_dir.substr(1));
+  if (s.run_ok == 1) {
+    show_progress(true);
+    show_info(9410, 0, false);
+  } else {
+    show_info(9406, 0, false);
+    remove_new_set();
+  }
+}

@@ -1,0 +1,26 @@
+// The backup engine: writes a new backup set of every file of data_file_table to the backup
+// folder of medium_drive, and moves the sequence file on only when the set is whole on disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Runs inside the backup window. run_ok 1 when the set was written and the sequence updated.
+void run_backup();
+
+// Makes the medium ready, creates the backup folder, checks the free space, names the set and
+// creates its data file. exit_key 27 when the user gave up.
+void prepare_backup_target();
+
+// Fills entry `index` (1..50) of set_directory; the path is cut to 40 characters.
+void set_directory_entry(int index, uint16_t block_count, uint16_t record_size, uint8_t flags,
+                         const std::string& path);
+// Stores the file count and writes set_directory as the set's directory file. A failure leaves
+// its code pending.
+void write_set_directory(uint8_t file_count);
+
+// Bytes the new set can take at most: every file in blocks holding the fewest records the
+// block rule allows.
+int64_t backup_space_needed();
+// The fewest records of `record_size` bytes a full block of `block_size` bytes holds.
+int64_t fewest_records_per_block(uint32_t block_size, uint32_t record_size);

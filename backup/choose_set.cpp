@@ -1,0 +1,128 @@
+// Listing and choice of an existing backup set.
+#include "backup/choose_set.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "backup/backup_state.h"
+#include "backup/list.h"
+#include "backup/medium.h"
+#include "backup/set_format.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "runtime/catalogue.h"
+#include "runtime/constants.h"
+#include "runtime/io_check.h"
+#include "runtime/messages.h"
+#include "runtime/run_state.h"
+#include "runtime/utilities.h"
+#include "viewer/list_layout.h"
+
+namespace {
+
+constexpr int32_t step_write_set_row = 201;
+constexpr int32_t error_s_name = 201;
+
+std::string folder_of(char drive) { return std::string(1, drive) + ":" + std::string(backup_dir); }
+
+bool five_digits(const std::string& s) {
+  return s.size() == 5 && std::all_of(s.begin(), s.end(), [](char c) {
+           return std::isdigit(static_cast<unsigned char>(c)) != 0;
+         });
+}
+
+// Opens the chosen set's data file and loads its directory. False when either fails or the
+// directory does not describe a set this program can restore safely.
+bool open_chosen_set() {
+  RunState& s = rs();
+  const std::string base = folder_of(s.medium_drive) + "\\" + s.set_name.str();
+  platform::clear_io_result();
+  platform::assign(set_data_file, data_file_name(base), backup_block_size);
+  platform::reset(set_data_file);
+  s.io_code = platform::take_io_result();
+  if (s.io_code != 0) return false;
+
+  platform::RecordFile dir;
+  platform::assign(dir, directory_file_name(base), set_directory_size);
+  platform::reset(dir);
+  platform::read_record(dir, s.set_directory.data());
+  platform::close(dir);
+  s.io_code = platform::take_io_result();
+  SetDirectory decoded;
+  if (s.io_code == 0 && decode_directory(s.set_directory.data(), backup_block_size, decoded))
+    return true;
+  platform::close(set_data_file);
+  platform::clear_io_result();
+  return false;
+}
+
+void cancelled() {
+  list_close();
+  rs().exit_key = 27;
+}
+
+}  // namespace
+
+std::vector<SetListEntry> find_backup_sets(char drive) {
+  std::vector<SetListEntry> sets;
+  std::vector<platform::DirEntry> found;
+  platform::find_entries(folder_of(drive) + "\\*.*", platform::kAttrAnyFile, found);
+  platform::clear_io_result();
+  for (const auto& e : found) {
+    const std::string name = upper_ascii(e.name);
+    if (name.size() < 10 || name.compare(0, short_name.size(), short_name) != 0) continue;
+    const std::string digits = name.substr(3, 5);
+    if (!five_digits(digits)) continue;
+    if (name[9] == 'S') report_error(error_s_name);
+    if (name[9] == 'W') continue;
+    if (sets.size() == max_listed_sets) continue;
+    SetListEntry entry{static_cast<uint16_t>(std::stoi(digits)), e.mtime,
+                       Text<20>(platform::date_time_text(e.mtime)).str()};
+    auto later = std::upper_bound(sets.begin(), sets.end(), entry.stamp,
+                                  [](int64_t t, const SetListEntry& x) { return t < x.stamp; });
+    sets.insert(later, entry);
+  }
+  return sets;
+}
+
+void choose_backup_set() {
+  RunState& s = rs();
+  list_open(50, SeparatorPositions{}, "Vorhandene Sicherungen");
+  probe_medium(true);
+  if (s.exit_key == 27) return cancelled();
+
+  std::vector<SetListEntry> sets;
+  for (;;) {
+    sets = find_backup_sets(s.medium_drive);
+    if (!sets.empty()) break;
+    s.msg_insert = std::string(1, s.medium_drive);
+    show_info(9910, 0, true);
+    if (s.exit_key == 27) return cancelled();
+    ask_question(9910, 0, false, true);
+    if (s.exit_key == 27) return cancelled();
+    if (s.question_answer == 1) {
+      show_medium_drive_window();
+      if (s.exit_key == 27) return cancelled();
+    }
+  }
+
+  for (const auto& set : sets) {
+    list_new_row();
+    list_put(1, num_to_str(set.number, 5));
+    list_put(10, plain_text(9802) + ":");
+    list_put(16, set.date_text);
+    set_row_key(s.list_row, set.number);
+    platform::write_record(s.list_file, s.list_row.data());
+    check_io(step_write_set_row);
+  }
+  s.set_number = sets.back().number;
+  if (sets.size() > 1) {
+    set_current_row(current_list(), static_cast<uint16_t>(sets.size()));
+    list_show(0, true, false, false, false);
+    if (s.exit_key == 27) return cancelled();
+    s.set_number = row_key(s.list_row);
+  }
+  list_close();
+  s.set_name = make_set_name(s.set_number);
+  if (!open_chosen_set()) s.exit_key = 27;
+}

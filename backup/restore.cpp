@@ -1,0 +1,153 @@
+// The restore engine. The set comes from a medium the user brings: its directory was checked by
+// choose_backup_set, and every block is checked before a record of it is written.
+#include "backup/restore.h"
+
+#include <vector>
+
+#include "backup/backup_state.h"
+#include "backup/backup_window.h"
+#include "backup/choose_set.h"
+#include "backup/set_format.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "runtime/constants.h"
+#include "runtime/messages.h"
+#include "runtime/run_state.h"
+#include "runtime/utilities.h"
+
+namespace {
+
+constexpr uint16_t help_restore_failed = 942;
+
+// Reads the sequence file, or creates it with zeros. False when the user cancelled the prompt.
+bool ensure_sequence_file() {
+  RunState& s = rs();
+  platform::RecordFile f;
+  uint8_t record[sequence_record_size] = {};
+  platform::clear_io_result();
+  platform::assign(f, sequence_path, sequence_record_size);
+  platform::reset(f);
+  platform::read_record(f, record);
+  s.io_code = platform::take_io_result();
+  platform::close(f);
+  platform::clear_io_result();
+  if (s.io_code == 0) return true;
+
+  if (s.restore_unattended == 0) {
+    s.msg_insert = std::string(1, s.medium_drive);
+    show_info(9407, 0, true);
+    if (s.exit_key == 27) return false;
+  }
+  uint8_t zeros[sequence_record_size] = {};
+  platform::rewrite(f);
+  platform::write_record(f, zeros);
+  platform::close(f);
+  platform::clear_io_result();
+  return true;
+}
+
+// Writes the records of one block to `out`. False on a damaged block or a write error.
+bool restore_block(const uint8_t* block, std::size_t valid, platform::RecordFile& out,
+                   uint16_t record_size, std::vector<uint8_t>& record) {
+  std::vector<BlockItem> items;
+  if (!decode_block(block, valid, record_size, items)) return false;
+  for (const auto& item : items) {
+    expand_item(block, item, record.data(), record_size);
+    platform::write_record(out, record.data());
+    rs().io_code = platform::take_io_result();
+    if (rs().io_code != 0) return false;
+    show_progress(false);
+  }
+  return true;
+}
+
+// Creates one data file and fills it from its blocks. False on any read, decode or write error.
+bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
+                  std::vector<uint8_t>& record) {
+  RunState& s = rs();
+  platform::RecordFile out;
+  platform::clear_io_result();
+  platform::assign(out, entry.path, entry.record_size);
+  platform::rewrite(out);
+  s.io_code = platform::take_io_result();
+  if (s.io_code != 0) return false;
+  for (uint16_t k = 0; k < entry.block_count; ++k) {
+    std::size_t got = 0;
+    platform::read_record(set_data_file, block.data(), &got);
+    s.io_code = platform::take_io_result();
+    // A data file that ends early: only items that arrived whole may be used.
+    std::size_t valid = backup_block_size;
+    if (s.io_code == platform::kReadPastEnd) {
+      valid = got;
+    } else if (s.io_code != 0) {
+      platform::close(out);
+      return false;
+    }
+    if (!restore_block(block.data(), valid, out, entry.record_size, record)) {
+      if (s.io_code == 0) s.io_code = platform::kReadPastEnd;
+      platform::close(out);
+      return false;
+    }
+  }
+  platform::close(out);
+  s.io_code = platform::take_io_result();
+  return s.io_code == 0;
+}
+
+bool restore_set_files() {
+  RunState& s = rs();
+  SetDirectory dir;
+  if (!decode_directory(s.set_directory.data(), backup_block_size, dir)) return false;
+  hourglass_on();
+  s.progress_total = dir.progress_units == 0 ? 1 : dir.progress_units;
+  std::vector<uint8_t> block(max_block_size);
+  std::vector<uint8_t> record(max_block_size);
+  for (const auto& entry : dir.entries)
+    if (!restore_file(entry, block, record)) return false;
+  platform::close(set_data_file);
+  platform::clear_io_result();
+  s.run_ok = 1;
+  return true;
+}
+
+void finish_restore() {
+  RunState& s = rs();
+  hourglass_off();
+  if (s.run_ok == 1) {
+    show_progress(true);
+    s.msg_insert = num_to_str(s.set_number) + " von Laufwerk " + std::string(1, s.medium_drive);
+    show_info(9415, 0, false);
+  } else if (s.exit_key == 27) {
+    show_info(9408, 0, false);
+    s.exit_key = 27;  // the caller learns of the cancellation, not of the message's OK
+  } else {
+    show_info(9409, help_restore_failed, false);
+    platform::close(set_data_file);
+    // Without the master file the application sees the data as incomplete.
+    platform::erase_file(std::string(data_dir) + std::string(master_file_name));
+  }
+  platform::close(set_data_file);
+  platform::clear_io_result();
+}
+
+}  // namespace
+
+void run_restore() {
+  RunState& s = rs();
+  // A write-protected medium must be readable: every opening for reading is read-only, and the
+  // normal mode comes back on every way out.
+  struct ReadOnlyForTheRun {
+    ReadOnlyForTheRun() { platform::set_file_mode(platform::FileMode::read_only); }
+    ~ReadOnlyForTheRun() { platform::set_file_mode(platform::FileMode::read_write); }
+  } read_only;
+  s.progress_total = 0;
+  s.progress_count = 0;
+  s.run_ok = 0;
+  platform::clear_io_result();
+  if (ensure_sequence_file()) {
+    choose_backup_set();
+    if (s.exit_key != 27) restore_set_files();
+  }
+  finish_restore();
+}

@@ -1,0 +1,418 @@
+// Backup and restore engines end to end over temporary drives: round trips, the setup's restore
+// path, every ending of both engines, and the progress display.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+#include "backup/backup_engine.h"
+#include "backup/backup_state.h"
+#include "backup/backup_window.h"
+#include "backup/restore.h"
+#include "backup/set_format.h"
+#include "platform/fault.h"
+#include "platform/filesys.h"
+#include "platform/record_file.h"
+#include "runtime/bytes.h"
+#include "runtime/constants.h"
+#include "runtime/run_state.h"
+#include "tests/backup/backup_fixture.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string tmr(const std::string& name) { return "WTELMORD/TMR/" + name; }
+std::string set_file(int number, const char* ext) {
+  return "WSICH-TELMORD/" + make_set_name(number) + ext;
+}
+
+// `count` records of `size` bytes: some all zero, some with zero tails, some full.
+std::string records(std::size_t size, int count, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    std::string r(size, '\0');
+    const int kind = i % 4;
+    std::size_t filled = kind == 0 ? 0 : kind == 1 ? size : 1 + gen() % size;
+    for (std::size_t j = 0; j < filled; ++j) r[j] = static_cast<char>(gen() % 4 == 0 ? 0 : gen());
+    out += r;
+  }
+  return out;
+}
+
+Files varied_data() {
+  return {
+      {"STAMM.DAT", records(608, 7, 1)},
+      {"TEICH.DAT", records(19052, 5, 2)},
+      {"HALLE.DAT", records(4042, 9, 3)},
+      {"BRUT.DAT", ""},  // no records: no block
+      {"FUTTER.DAT", records(4902, 11, 5)},
+      {"KALK.DAT", records(2942, 13, 6)},
+      {"PP.DAT", records(1198, 40, 7)},
+      {"ERRTEXT.DAT", records(266, 30, 8)},
+  };
+}
+
+class EngineTest : public BackupTest {
+ protected:
+  EngineTest() {
+    rs().data_drive = "C:";
+    drives.mkdir('C', "WTELMORD/TMR");
+  }
+  ~EngineTest() override { platform::close(set_data_file); }
+
+  void put_data(const Files& files) {
+    for (const auto& [name, bytes] : files) drives.write('C', tmr(name), bytes);
+  }
+  void put_sequence(int32_t last_number) {
+    std::string raw(sequence_record_size, '\0');
+    put_i32le(reinterpret_cast<uint8_t*>(raw.data()), last_number);
+    drives.write('C', "WTELMORD/ss.dat", raw);
+  }
+  int32_t last_number() {
+    std::string raw = drives.read('C', "WTELMORD/ss.dat");
+    EXPECT_EQ(raw.size(), static_cast<std::size_t>(sequence_record_size));
+    return raw.size() >= 4 ? get_i32le(reinterpret_cast<const uint8_t*>(raw.data())) : -1;
+  }
+  SetDirectory directory_of(char drive, int number) {
+    std::string raw = drives.read(drive, set_file(number, ".W01"));
+    SetDirectory dir;
+    EXPECT_EQ(raw.size(), 2408u);
+    if (raw.size() == 2408)
+      EXPECT_TRUE(decode_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir));
+    return dir;
+  }
+  void backup_to(char drive) {
+    sui.events.clear();
+    sui.answer("info");  // the closing message
+    run_backup_window(2301, true, false, drive);
+  }
+  void restore_from(char drive) {
+    sui.events.clear();
+    sui.answer("info");
+    run_backup_window(2300, false, false, drive);
+  }
+  void expect_data(const Files& files) {
+    for (const auto& [name, bytes] : files) EXPECT_TRUE(drives.read('C', tmr(name)) == bytes) << name;
+  }
+};
+
+TEST_F(EngineTest, RoundTripGivesEveryFileBackByteForByte) {
+  Files data = varied_data();
+  put_data(data);
+  put_sequence(0);
+  backup_to('D');
+  ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+  EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9410", "1 auf Laufwerk D im Ordner WSICH-TELMORD")}));
+  EXPECT_EQ(last_number(), 1);
+  EXPECT_EQ(sui.of_kind("backup_window").at(0).detail, "backup");  // not the data drive
+
+  SetDirectory dir = directory_of('D', 1);
+  ASSERT_EQ(dir.file_count, 8);
+  const char* order[] = {"STAMM.DAT", "TEICH.DAT", "HALLE.DAT", "BRUT.DAT",
+                         "FUTTER.DAT", "KALK.DAT", "PP.DAT", "ERRTEXT.DAT"};
+  int total_blocks = 0;
+  for (int j = 0; j < 8; ++j) {
+    EXPECT_EQ(dir.entries[j].path, "\\WTELMORD\\TMR\\" + std::string(order[j]));
+    total_blocks += dir.entries[j].block_count;
+  }
+  EXPECT_EQ(dir.entries[3].block_count, 0);  // BRUT.DAT: no records
+  EXPECT_EQ(drives.read('D', set_file(1, ".001")).size(), total_blocks * 20480u);
+
+  // Spoil the data, then read the set back.
+  put_data({{"STAMM.DAT", "x"}, {"TEICH.DAT", std::string(50000, 'y')}, {"BRUT.DAT", "zz"}});
+  restore_from('D');
+  ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+  EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9415", "1 von Laufwerk D")}));
+  expect_data(data);
+  EXPECT_TRUE(sui.of_kind("table_viewer").empty());
+  EXPECT_EQ(platform::file_mode(), platform::FileMode::read_write);
+  EXPECT_EQ(sui.progress.back(), 100);
+}
+
+TEST_F(EngineTest, IncompleteLastRecordIsNeitherCountedNorStored) {
+  Files data = varied_data();
+  std::string whole = data["PP.DAT"];
+  data["PP.DAT"] = whole + std::string(700, 'q');  // 700 of 1198 bytes
+  put_data(data);
+  backup_to('D');
+  ASSERT_EQ(rs().run_ok, 1);
+  drives.write('C', tmr("PP.DAT"), "");
+  restore_from('D');
+  ASSERT_EQ(rs().run_ok, 1);
+  EXPECT_TRUE(drives.read('C', tmr("PP.DAT")) == whole);
+}
+
+TEST_F(EngineTest, MissingOptionalFileIsCreatedEmptyAndCountsOneUnit) {
+  // 193 records + 6 empty files + the missing one = 200 units of counting: 2 progress units.
+  Files data = varied_data();
+  for (auto& [name, bytes] : data) bytes.clear();
+  data["STAMM.DAT"] = records(608, 193, 9);
+  data.erase("ERRTEXT.DAT");
+  put_data(data);
+  backup_to('D');
+  ASSERT_EQ(rs().run_ok, 1);
+  EXPECT_TRUE(drives.exists('C', tmr("ERRTEXT.DAT")));
+  EXPECT_EQ(drives.read('C', tmr("ERRTEXT.DAT")), "");
+  SetDirectory dir = directory_of('D', 1);
+  EXPECT_EQ(dir.progress_units, 2);
+  EXPECT_EQ(dir.entries.at(7).block_count, 0);
+}
+
+TEST_F(EngineTest, MissingMasterFileLeavesNoTraceOfTheNewSet) {
+  Files data = varied_data();
+  data.erase("STAMM.DAT");
+  put_data(data);
+  put_sequence(5);
+  drives.write('D', set_file(5, ".001"), "earlier set");
+  drives.write('D', set_file(5, ".W01"), "earlier directory");
+  const std::string sequence_before = drives.read('C', "WTELMORD/ss.dat");
+  sui.answer("info");  // E9404
+  backup_to('D');
+  EXPECT_EQ(rs().run_ok, 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{msg("E9404", "STAMM.DAT"), msg("I9406", "5 auf Laufwerk D im Ordner WSICH-TELMORD")}));
+  EXPECT_FALSE(drives.exists('D', set_file(6, ".001")));
+  EXPECT_FALSE(drives.exists('D', set_file(6, ".W01")));
+  EXPECT_EQ(drives.read('D', set_file(5, ".001")), "earlier set");
+  EXPECT_EQ(drives.read('D', set_file(5, ".W01")), "earlier directory");
+  EXPECT_EQ(drives.read('C', "WTELMORD/ss.dat"), sequence_before);
+}
+
+TEST_F(EngineTest, AfterSet9999TheMessageNamesOne) {
+  put_data(varied_data());
+  put_sequence(9998);
+  backup_to('D');
+  ASSERT_EQ(rs().run_ok, 1);
+  EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR09999.001"));
+  EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR09999.W01"));
+  EXPECT_EQ(messages().at(0).rfind("I9410 <1 auf Laufwerk D", 0), 0u) << messages().at(0);
+  EXPECT_EQ(last_number(), 1);
+}
+
+TEST_F(EngineTest, MissingSequenceFileIsCreatedByTheBackup) {
+  put_data(varied_data());
+  backup_to('D');
+  ASSERT_EQ(rs().run_ok, 1);
+  EXPECT_EQ(last_number(), 1);
+  EXPECT_TRUE(drives.exists('D', set_file(1, ".001")));
+}
+
+TEST_F(EngineTest, BackupToTheDataDriveShowsTheWarning) {
+  put_data(varied_data());
+  backup_to('C');
+  ASSERT_EQ(rs().run_ok, 1);
+  EXPECT_EQ(sui.of_kind("backup_window").at(0).detail, "backup,label4");
+}
+
+TEST_F(EngineTest, FailedBlockWriteEndsWithoutTheSet) {
+  put_data(varied_data());
+  put_sequence(3);
+  platform::inject_fault_on("D:\\WSICH-TELMORD\\TMR00004.001", 112);
+  sui.answer("info");  // I9405
+  backup_to('D');
+  EXPECT_EQ(rs().run_ok, 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9405"), msg("I9406", "3 auf Laufwerk D im Ordner WSICH-TELMORD")}));
+  platform::reset_faults();
+  EXPECT_FALSE(drives.exists('D', set_file(4, ".001")));
+  EXPECT_FALSE(drives.exists('D', set_file(4, ".W01")));
+  EXPECT_EQ(last_number(), 3);
+}
+
+TEST_F(EngineTest, TooLittleSpaceAsksForAnotherMediumAndMayGiveUp) {
+  put_data(varied_data());
+  put_sequence(0);
+  platform::set_free_space_override('D', 8912 + 20480);  // far less than the set needs
+  sui.answer("info");                                   // E9403
+  sui.answer("info", WindowResult::cancel);             // I9414
+  backup_to('D');
+  EXPECT_EQ(rs().run_ok, 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{msg("E9403"), msg("I9414", "D"), msg("I9406", "0 auf Laufwerk D im Ordner WSICH-TELMORD")}));
+  EXPECT_FALSE(drives.exists('D', set_file(1, ".001")));
+  EXPECT_EQ(last_number(), 0);
+}
+
+TEST_F(EngineTest, SpaceNeededIsAnUpperBoundOfTheSet) {
+  put_data(varied_data());
+  const int64_t needed = backup_space_needed();
+  backup_to('D');
+  ASSERT_EQ(rs().run_ok, 1);
+  const int64_t written = static_cast<int64_t>(drives.read('D', set_file(1, ".001")).size());
+  EXPECT_GE(needed, written);
+  EXPECT_LE(needed, written * 2);  // and not absurdly far above it for this data
+  struct Case {
+    uint32_t record_size;
+    int64_t per_block;
+  } cases[] = {{608, 33}, {19052, 1}, {266, 76}, {20475, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(fewest_records_per_block(20480, c.record_size), c.per_block) << c.record_size;
+}
+
+class RestoreTest : public EngineTest {
+ protected:
+  // A set of the varied data as TMR00000 in C:\WSICH-TELMORD, the way the setup ships it.
+  Files make_demonstration_set() {
+    Files data = varied_data();
+    put_data(data);
+    backup_to('D');
+    EXPECT_EQ(rs().run_ok, 1);
+    drives.write('C', set_file(0, ".001"), drives.read('D', set_file(1, ".001")));
+    drives.write('C', set_file(0, ".W01"), drives.read('D', set_file(1, ".W01")));
+    platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.001");
+    platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.W01");
+    platform::erase_file("C:\\WTELMORD\\ss.dat");
+    for (const auto& [name, bytes] : data) drives.write('C', tmr(name), "old " + name);
+    reset_run_state();
+    rs().data_drive = "C:";
+    return data;
+  }
+  Files old_data() {
+    Files old;
+    for (const auto& [name, bytes] : varied_data()) old[name] = "old " + name;
+    return old;
+  }
+};
+
+TEST_F(RestoreTest, SetupPathRestoresTheDemonstrationSetWithoutAnyPrompt) {
+  Files data = make_demonstration_set();
+  rs().restore_unattended = 1;
+  restore_from('C');
+  ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+  EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9415", "0 von Laufwerk C")}));
+  EXPECT_TRUE(sui.of_kind("table_viewer").empty());
+  EXPECT_EQ(drives.read('C', "WTELMORD/ss.dat"), std::string(24, '\0'));
+  expect_data(data);
+  auto window = sui.of_kind("backup_window").at(0);
+  EXPECT_EQ(window.caption, "U2300 <>");
+  EXPECT_EQ(window.detail, "restore");  // centred, no warning
+  EXPECT_EQ(sui.progress.back(), 100);
+  auto lines = sui.of_kind("progress");
+  EXPECT_EQ(lines.back().text, " 100 % eingelesen");
+}
+
+TEST_F(RestoreTest, CancellingTheSequencePromptOrTheChoiceTouchesNothing) {
+  make_demonstration_set();
+  drives.write('C', set_file(3, ".001"), drives.read('C', set_file(0, ".001")));
+  drives.write('C', set_file(3, ".W01"), drives.read('C', set_file(0, ".W01")));
+  for (int at = 0; at < 2; ++at) {
+    sui.events.clear();
+    sui.answers.clear();
+    if (at == 0) {
+      sui.answer("info", WindowResult::cancel);  // I9407
+    } else {
+      sui.answer("info");                           // I9407, then the file is created
+      sui.answer("table_viewer", WindowResult::cancel);
+    }
+    sui.answer("info");  // I9408
+    run_backup_window(2300, false, false, 'C');
+    EXPECT_EQ(rs().run_ok, 0);
+    EXPECT_EQ(rs().exit_key, 27);
+    EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9407", "C"), msg("I9408")}));
+    expect_data(old_data());
+    EXPECT_EQ(drives.exists('C', "WTELMORD/ss.dat"), at == 1);
+    EXPECT_EQ(platform::file_mode(), platform::FileMode::read_write);
+  }
+}
+
+TEST_F(RestoreTest, EmptySetEndsWithSuccess) {
+  std::string dir(2408, '\0');
+  put_directory_header(reinterpret_cast<uint8_t*>(dir.data()), 0, 0, 0);
+  drives.write('C', set_file(0, ".W01"), dir);
+  drives.write('C', set_file(0, ".001"), "");
+  put_sequence(0);
+  restore_from('C');
+  EXPECT_EQ(rs().run_ok, 1);
+  EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9415", "0 von Laufwerk C")}));
+}
+
+// Offset of entry `j`'s first block in the data file.
+std::size_t block_offset(const SetDirectory& dir, int j) {
+  std::size_t blocks = 0;
+  for (int i = 0; i < j; ++i) blocks += dir.entries[i].block_count;
+  return blocks * 20480;
+}
+
+TEST_F(RestoreTest, DamagedOrShortDataFileEndsWithTheMasterFileDeleted) {
+  make_demonstration_set();
+  const std::string good = drives.read('C', set_file(0, ".001"));
+  std::string raw_dir = drives.read('C', set_file(0, ".W01"));
+  SetDirectory dir;
+  ASSERT_TRUE(decode_directory(reinterpret_cast<const uint8_t*>(raw_dir.data()), 20480, dir));
+  const std::size_t halle = block_offset(dir, 2);
+  put_sequence(0);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string huge_count = good;
+  huge_count[halle] = '\xFF';
+  huge_count[halle + 1] = '\xFF';
+  std::string long_item = good;
+  long_item[halle + 2] = '\x7F';  // an item far longer than a HALLE.DAT record
+  std::vector<Case> cases = {
+      {"count past the block", huge_count},
+      {"item longer than its record", long_item},
+      {"data file ends inside an item", good.substr(0, halle + 100)},
+      {"data file ends before a block", good.substr(0, halle)},
+  };
+  for (const auto& c : cases) {
+    drives.write('C', set_file(0, ".001"), c.bytes);
+    drives.write('C', tmr("STAMM.DAT"), "old");
+    sui.events.clear();
+    sui.answer("info");
+    run_backup_window(2300, false, false, 'C');
+    EXPECT_EQ(rs().run_ok, 0) << c.what;
+    auto shown = sui.of_kind("info");
+    ASSERT_EQ(shown.size(), 1u) << c.what;
+    EXPECT_EQ(shown[0].text, msg("I9409")) << c.what;
+    EXPECT_NE(shown[0].detail.find("help"), std::string::npos);
+    EXPECT_FALSE(drives.exists('C', tmr("STAMM.DAT"))) << c.what;
+    EXPECT_FALSE(set_data_file.is_open());
+  }
+}
+
+TEST_F(RestoreTest, DataFileEndingRightBehindTheLastItemStillRestores) {
+  Files data = make_demonstration_set();
+  std::string good = drives.read('C', set_file(0, ".001"));
+  // The last block holds ERRTEXT.DAT's items; cut the file where they end.
+  const std::size_t last = good.size() - 20480;
+  std::vector<BlockItem> items;
+  ASSERT_TRUE(decode_block(reinterpret_cast<const uint8_t*>(good.data()) + last, 20480, 266, items));
+  const std::size_t end = last + items.back().offset + items.back().length;
+  drives.write('C', set_file(0, ".001"), good.substr(0, end));
+  put_sequence(0);
+  restore_from('C');
+  EXPECT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+  expect_data(data);
+}
+
+TEST(ShowProgress, PercentIsWholeStepsPerUnitAndNeverAbove100) {
+  struct Case {
+    int32_t count, total, percent;
+  } cases[] = {{101, 2, 50}, {100, 2, 50}, {99, 2, 49}, {1, 1, 1}, {500, 1, 100},
+               {201, 2, 100}, {5, 0, 5}};
+  for (const auto& c : cases)
+    EXPECT_EQ(progress_percent_of(c.count, c.total), c.percent) << c.count << "/" << c.total;
+  EXPECT_EQ(progress_line(7, false), "   7 % eingelesen");
+  EXPECT_EQ(progress_line(100, true), " 100 % gesichert");
+}
+
+TEST(ShowProgress, EachCallCountsShowsAndPumpsOnce) {
+  ScopedScriptedUi scripted;
+  reset_run_state();
+  rs().progress_total = 2;
+  rs().progress_count = 100;
+  show_progress(false);
+  EXPECT_EQ(rs().progress_count, 101);
+  ASSERT_EQ(scripted.ui.progress, std::vector<int>{50});
+  EXPECT_EQ(scripted.ui.pumps, 1);
+  EXPECT_EQ(progress_percent, 50);
+  rs().progress_count = 1000;
+  show_progress(false);
+  EXPECT_EQ(scripted.ui.progress.back(), 100);
+  reset_run_state();
+}
+
+}  // namespace
