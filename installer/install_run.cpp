@@ -1,0 +1,68 @@
+// k_okClick: from the drive letter to the end of the program.
+#include "installer/install_run.h"
+
+#include <cstdint>
+#include <string>
+
+#include "installer/extraction.h"
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "runtime/constants.h"
+#include "runtime/messages.h"
+#include "runtime/program.h"
+#include "runtime/run_state.h"
+#include "runtime/text.h"
+#include "runtime/ui.h"
+
+namespace {
+
+constexpr int64_t bytes_per_unit = 1000000;
+constexpr int64_t units_needed = 10;
+
+const char* const install_folders[] = {
+    "\\WTELMORD", "\\WTELMORD\\TMR", "\\WTELMORD\\TDB", "\\WTELMORD\\SPOOL", "\\WTELMORD\\BILDER",
+};
+
+void reject_letter() {
+  ui().message_box(cp1252("Ungültige Laufwerkbezeichnung"));
+  ui().set_setup_letter("");
+  ui().focus_setup_letter();
+}
+
+// The checks and the unpacking; leaves run_ok 1 only when everything was installed.
+void install_on_letter() {
+  const std::string field = ui().setup_letter();
+  const std::string letter = field.substr(0, 1);
+  if (letter.empty() || letter[0] < 'C' || letter[0] > 'Z') return reject_letter();
+  if (platform::set_current_dir(letter + ":\\") != 0) return reject_letter();
+
+  const int64_t free_bytes = platform::free_space(platform::current_drive());
+  if (free_bytes < 0 || free_bytes / bytes_per_unit < units_needed) {
+    ui().message_box(cp1252("Auf dem Laufwerk ist nicht genügend Speicherplatz frei. ") +
+                     std::string(product_name) + cp1252(" benötigt mind. ") +
+                     std::to_string(units_needed) + " MB");
+    return;
+  }
+
+  ui().disable_setup_buttons();
+  for (const char* folder : install_folders) platform::make_dir(folder);
+  platform::clear_io_result();
+  ui().hide_setup_prompt();
+
+  extract_archive();
+  if (rs().run_ok == 0) return;
+  ui().set_status("Sie finden die Programme im Ordner \\WTELMORD auf Laufwerk " + letter);
+}
+
+}  // namespace
+
+void k_okClick() {
+  rs().run_ok = 0;
+  install_on_letter();
+  if (rs().run_ok == 1)
+    show_info(32, 0, false);
+  else
+    ui().message_box("Installation abgebrochen");
+  program_end(Text<80>(ui().setup_caption()).str());
+}

@@ -1,0 +1,180 @@
+// telmor-medium pack / list: builds the installation archive d_tmrD.000 + d_tmrD.dat from a
+// manifest, and shows what an archive holds and what is wrong with a damaged one.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer/archive_format.h"
+#include "runtime/text.h"
+#include "tools/command.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool read_all(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return !in.bad();
+}
+
+// Written beside the target and renamed, so that a failed run leaves no half archive.
+bool write_all(const fs::path& path, const std::string& bytes) {
+  const fs::path tmp = path.string() + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  return !ec;
+}
+
+struct ManifestLine {
+  int line = 0;
+  std::string target;  // Windows-1252
+  fs::path source;
+};
+
+// Manifest: UTF-8, one file a line, "TARGET<tab>SOURCE"; SOURCE relative to the manifest's folder.
+// Empty lines and lines starting with "#" are comments.
+bool parse_manifest(const fs::path& manifest, std::vector<ManifestLine>& out) {
+  std::string text;
+  if (!read_all(manifest, text)) {
+    std::fprintf(stderr, "pack: cannot read %s\n", manifest.string().c_str());
+    return false;
+  }
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  bool ok = true;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) {
+      std::fprintf(stderr, "%s:%d: expected TARGET<tab>SOURCE\n", manifest.string().c_str(), number);
+      ok = false;
+      continue;
+    }
+    const std::string target_utf8 = line.substr(0, tab);
+    ManifestLine m{number, cp1252(target_utf8), manifest.parent_path() / line.substr(tab + 1)};
+    auto refuse = [&](const std::string& why) {
+      std::fprintf(stderr, "%s:%d: %s: %s\n", manifest.string().c_str(), number,
+                   target_utf8.c_str(), why.c_str());
+      ok = false;
+    };
+    if (m.target.empty())
+      refuse("empty target name");
+    else if (to_utf8(m.target) != target_utf8)
+      refuse("the name holds characters Windows-1252 cannot hold");
+    else if (m.target.size() > archive_name_width)
+      refuse("name of " + std::to_string(m.target.size()) + " characters, at most " +
+             std::to_string(archive_name_width) + " fit");
+    else if (!lands_in_install_folder(m.target, "C:\\"))
+      refuse("lies outside \\WTELMORD; the setup would refuse it");
+    out.push_back(m);
+  }
+  if (!ok) return false;
+  if (out.empty()) {
+    std::fprintf(stderr, "pack: the manifest names no files\n");
+    return false;
+  }
+  if (out.size() > archive_max_entries) {
+    std::fprintf(stderr, "pack: %zu files, the archive holds at most %zu\n", out.size(),
+                 archive_max_entries);
+    return false;
+  }
+  if (upper_ascii(out[0].target) != "\\WTELMORD\\TDB\\TEXT.TXT") {
+    std::fprintf(stderr, "pack: the first file must be \\WTELMORD\\TDB\\text.txt (the setup loads "
+                         "the catalogue right after it)\n");
+    return false;
+  }
+  return true;
+}
+
+int pack(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: telmor-medium pack MANIFEST OUTDIR\n");
+    return 2;
+  }
+  std::vector<ManifestLine> files;
+  if (!parse_manifest(argv[1], files)) return 1;
+
+  std::vector<ArchiveEntry> entries;
+  std::string stream;
+  for (const auto& f : files) {
+    std::string content;
+    if (!read_all(f.source, content)) {
+      std::fprintf(stderr, "pack: line %d: cannot read %s\n", f.line, f.source.string().c_str());
+      return 1;
+    }
+    const uint64_t chunks = chunks_for_size(content.size());
+    if (chunks > 0xFFFF) {
+      std::fprintf(stderr, "pack: line %d: %s is too large for one entry\n", f.line,
+                   f.source.string().c_str());
+      return 1;
+    }
+    entries.push_back({f.target, static_cast<uint16_t>(chunks), 0});
+    stream += encode_chunks(content);
+  }
+  const ArchiveDirectoryRecord record = encode_directory(entries);
+
+  const fs::path out_dir = argv[2];
+  std::error_code ec;
+  fs::create_directories(out_dir, ec);
+  if (!write_all(out_dir / std::string(archive_stream_name), stream) ||
+      !write_all(out_dir / std::string(archive_directory_name),
+                 std::string(record.begin(), record.end()))) {
+    std::fprintf(stderr, "pack: cannot write the archive into %s\n", out_dir.string().c_str());
+    return 1;
+  }
+  std::printf("%zu files, %zu bytes of data\n", entries.size(), stream.size());
+  return 0;
+}
+
+int list(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: telmor-medium list DIR\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  std::string directory, stream;
+  if (!read_all(dir / std::string(archive_directory_name), directory)) {
+    std::fprintf(stderr, "list: cannot read %s\n",
+                 (dir / std::string(archive_directory_name)).string().c_str());
+    return 1;
+  }
+  if (!read_all(dir / std::string(archive_stream_name), stream)) {
+    std::fprintf(stderr, "list: cannot read %s\n",
+                 (dir / std::string(archive_stream_name)).string().c_str());
+    return 1;
+  }
+  const ArchiveReport report = check_archive(directory, stream);
+  for (const auto& f : report.files)
+    std::printf("%3d  %-60s %10llu bytes %6u chunks\n", f.number, to_utf8(f.name).c_str(),
+                static_cast<unsigned long long>(f.size), static_cast<unsigned>(f.chunk_count));
+  if (report.trailing_bytes != 0)
+    std::printf("%llu bytes after the last chunk (ignored by the setup)\n",
+                static_cast<unsigned long long>(report.trailing_bytes));
+  for (const auto& p : report.problems) std::printf("damaged: %s\n", p.c_str());
+  return report.problems.empty() ? 0 : 1;
+}
+
+const CommandRegistrar pack_command("pack", "pack MANIFEST OUTDIR   (lines: TARGET<tab>SOURCE)", pack);
+const CommandRegistrar list_command("list", "list DIR              (the archive in DIR)", list);
+
+}  // namespace
