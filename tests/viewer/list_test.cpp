@@ -2,6 +2,7 @@
 // the scripted user interface standing in for the viewer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,81 @@ TEST_F(ListTest, AMissingRowStopsTheProgramAtItsStep) {
   ASSERT_EQ(ui.of_kind("info").size(), 1u);
   EXPECT_NE(ui.of_kind("info")[0].text.find(" 104:100"), std::string::npos);
   EXPECT_TRUE(ui.of_kind("table_viewer").empty());
+}
+
+
+// Hands the viewer's description to the test instead of showing it.
+struct CapturingUi : ScriptedUi {
+  std::function<void(const TableViewerWindow&)> on_show;
+  void show_table_viewer(const TableViewerWindow& w) override { on_show(w); }
+};
+
+class ViewerReadTest : public ListTest {
+ protected:
+  CapturingUi capture;
+  void SetUp() override {
+    ListTest::SetUp();
+    set_ui(&capture);
+    list_open(50, no_separators, "x");
+    add_rows({{"a", 1}, {"b", 2}});
+  }
+  void TearDown() override { set_ui(&ui); }
+  // Leaves only the first row in the row file.
+  void cut_to_one_row() {
+    platform::seek(rs().list_file, 1);
+    platform::truncate(rs().list_file);
+  }
+  std::string fatal_text() {
+    auto infos = capture.of_kind("info");
+    return infos.empty() ? std::string() : infos.back().text;
+  }
+};
+
+TEST_F(ViewerReadTest, EveryDrawingReadsTheRowAgain) {
+  capture.on_show = [this](const TableViewerWindow& w) {
+    EXPECT_EQ(w.look(2, 0, false).text_rgb, 0x000000);
+    // Change the second row on disk while the viewer is open.
+    list_new_row();
+    set_font_code(rs().list_row, "9");
+    platform::seek(rs().list_file, 1);
+    write_row();
+    EXPECT_EQ(w.look(2, 0, false).text_rgb, 0x008000);
+    EXPECT_EQ(w.look(1, 0, false).text_rgb, 0x000000);
+  };
+  list_show(0, true, false, false, false);
+}
+
+TEST_F(ViewerReadTest, AFailedReadStopsWithTheStepOfItsPlace) {
+  struct Case {
+    const char* place;
+    std::function<void(const TableViewerWindow&)> act;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"drawing", [](const TableViewerWindow& w) { w.look(2, 0, false); }, " 102:100"},
+      {"double click", [](const TableViewerWindow& w) { w.on_choose(2, false); }, " 106:100"},
+      {"Enter", [](const TableViewerWindow& w) { w.on_choose(2, true); }, " 108:100"},
+  };
+  for (const Case& c : cases) {
+    capture.events.clear();
+    capture.answer("info");
+    bool stopped = false;
+    capture.on_show = [&](const TableViewerWindow& w) {
+      cut_to_one_row();
+      try {
+        c.act(w);
+      } catch (const ProgramExit&) {
+        stopped = true;
+      }
+    };
+    list_show(0, true, false, false, false);
+    EXPECT_TRUE(stopped) << c.place;
+    EXPECT_NE(fatal_text().find(c.step), std::string::npos) << c.place << ": " << fatal_text();
+    // Put the second row back for the next case.
+    platform::seek(rs().list_file, 1);
+    add_rows({{"b", 2}});
+    set_row_count(current_list(), 2);
+  }
 }
 
 }  // namespace

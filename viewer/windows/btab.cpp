@@ -84,7 +84,7 @@ void Ttab::select_grid_row(int row) {
   if (row < 1) row = 1;
   if (row > rows()) row = rows();
   move_cursor(row - 1, 0);
-  if (form_->view.pick_mode) set_selection(row - 1, 0, row - 1, cols() - 1);
+  set_selection(row - 1, 0, row - 1, cols() - 1);
 }
 
 bool Ttab::cell_box(int grid_row, int column, int& x, int& y, int& w, int& h) {

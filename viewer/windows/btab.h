@@ -20,7 +20,7 @@ class Ttab : public Fl_Table {
   int current_grid_row() const { return current_row + 1; }
   // Grid row (from 1) shown first below the header.
   int first_shown_row() const { return toprow + 1; }
-  // Makes a grid row the current one, selected across all columns in choice mode.
+  // Makes a grid row the current one, selected across all columns.
   void select_grid_row(int row);
   // The rectangle of a cell in window coordinates (grid row 0 is the header); false when hidden.
   bool cell_box(int grid_row, int column, int& x, int& y, int& w, int& h);
