@@ -1,0 +1,114 @@
+// Closing screen Tendebildfrm and FltkUi::show_closing_screen.
+#include "runtime/windows/endebild.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/fl_draw.H>
+
+#include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/pictures.h"
+
+namespace {
+
+// The maker's contact lines and founding year, as shown on the screen.
+constexpr const char* kMakerName = "KALVEN-Software";
+constexpr const char* kMakerContact =
+    "Teichweg 12\n91099 Karpfenhausen\nTelefon 09999 1234-0\nTelefax 09999 1234-9\n"
+    "info@kalven.example";
+constexpr const char* kFoundingYear = "gegründet 1989";
+
+Fl_Box* make_label(int x, int y, int w, int h, const char* text, Fl_Color fg, Fl_Font font, int size,
+              Fl_Color bg) {
+  auto* b = new Fl_Box(x, y, w, h);
+  b->box(FL_FLAT_BOX);
+  b->color(bg);
+  b->labelcolor(fg);
+  b->labelfont(font);
+  b->labelsize(size);
+  if (text != nullptr) b->copy_label(text);
+  b->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER | FL_ALIGN_CLIP);
+  return b;
+}
+
+Fl_Box* make_picture(int x, int y, int w, int h, Fl_Image* image) {
+  auto* b = new Fl_Box(x, y, w, h);
+  b->box(FL_NO_BOX);
+  b->image(image);
+  return b;
+}
+
+}  // namespace
+
+Fl_Color navy() { return fl_rgb_color(0, 0, 128); }
+
+Tendebildfrm::Tendebildfrm(const ClosingScreen& s) : Fl_Double_Window(1152, 815) {
+  copy_label(fltk_ui::u8(s.caption).c_str());
+  color(navy());
+  callback([](Fl_Widget*, void*) {});  // no title-bar buttons, no keys
+
+  // Label1 fits its text; its left and top stay.
+  Label1 = make_label(48, 248, 81, 32, nullptr, FL_YELLOW, FL_HELVETICA, 27, navy());
+  Label1->copy_label(fltk_ui::u8(s.label1).c_str());
+  {
+    int w = 0, h = 0;
+    fl_font(FL_HELVETICA, 27);
+    fl_measure(Label1->label(), w, h, 0);
+    Label1->size(w > 0 ? w : 1, h > 0 ? h : 32);
+  }
+  Label2 = make_label(488, 368, 126, 18, kMakerName, FL_YELLOW, FL_HELVETICA_BOLD, 15, navy());
+  Label3 = make_label(488, 392, 169, 145, kMakerContact, FL_YELLOW, FL_HELVETICA, 15, navy());
+  Label3->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+  Image1 = make_picture(424, 368, 33, 33, closing_logo_picture());
+  Image1->tooltip("KALVEN Software");
+  Image2 = make_picture(88, 48, 561, 161, closing_banner_picture());
+  Image3 = make_picture(648, 8, closing_fish_picture()->w(), closing_fish_picture()->h(),
+                   closing_fish_picture());
+  Label7 = make_label(200, 320, 130, 18, kFoundingYear, FL_WHITE, FL_HELVETICA_BOLD, 15, navy());
+  Label8 = make_label(200, 360, 130, 18, "", FL_WHITE, FL_HELVETICA_BOLD, 15, navy());
+  Label9 = make_label(200, 400, 130, 18, kMakerName, FL_WHITE, FL_HELVETICA_BOLD, 15, navy());
+
+  const Fl_Color maroon = fl_rgb_color(128, 0, 0);
+  Label4 = make_label(680, 248, 240, 24, "Jetzt ist Karpfenzeit!", maroon, FL_HELVETICA_BOLD, 15, FL_YELLOW);
+  Label5 = make_label(680, 280, 240, 24, "Frohe Weihnachten!", maroon, FL_HELVETICA_BOLD, 15, FL_YELLOW);
+  Label6 = make_label(680, 312, 240, 24, "Ein gutes Neues Jahr!", maroon, FL_HELVETICA_BOLD, 15, FL_YELLOW);
+  Image4 = make_picture(680, 344, 128, 73, closing_fish_picture());
+  Label4->hide();
+  Label5->hide();
+  Label6->hide();
+  Image4->hide();
+  end();
+
+  FormCreate(s.wide_desktop);
+  Fl::add_timeout(s.close_after_ms / 1000.0, timer_cb, this);
+}
+
+Tendebildfrm::~Tendebildfrm() { Fl::remove_timeout(timer_cb, this); }
+
+void Tendebildfrm::FormCreate(bool wide_desktop) {
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  if (wide_desktop) {
+    maximised = false;
+    resize(x + (w - 808) / 2, y + (h - 580) / 2, 808, 580);
+  } else {
+    // FLTK 1.3 has no maximised state: the window takes the whole work area.
+    maximised = true;
+    resize(x, y, w, h);
+  }
+  size_range(this->w(), this->h(), this->w(), this->h());
+}
+
+void Tendebildfrm::timer_cb(void* self) { static_cast<Tendebildfrm*>(self)->Timer1Timer(); }
+
+void Tendebildfrm::Timer1Timer() { hide(); }
+
+int Tendebildfrm::handle(int event) {
+  // The screen cannot be closed early: keys do nothing.
+  if (event == FL_KEYDOWN || event == FL_KEYUP || event == FL_SHORTCUT) return 1;
+  return Fl_Double_Window::handle(event);
+}
+
+void FltkUi::show_closing_screen(const ClosingScreen& s) {
+  Tendebildfrm form(s);
+  fltk_ui::run_modal(&form);
+}

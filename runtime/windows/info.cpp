@@ -1,0 +1,105 @@
+// Information window Tinfofrm and FltkUi::show_info_window.
+#include "runtime/windows/info.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Return_Button.H>
+
+#include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/pictures.h"
+#include "runtime/windows/window_keys.h"
+
+namespace {
+constexpr int kDefaultFontSize = 11;  // the dialogs' 8-point default font
+}
+
+Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
+  copy_label(fltk_ui::u8(w.caption).c_str());
+  color(FL_BACKGROUND_COLOR);
+  size_range(588, 145, 588, 145);  // fixed border
+  // No title-bar buttons: the window closes only through its buttons.
+  callback([](Fl_Widget*, void*) {});
+
+  button_ok = new Fl_Return_Button(56, 96, 113, 33, "&OK");
+  button_ok->labelsize(kDefaultFontSize);
+  button_ok->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_okClick(); });
+
+  button_esc = new Fl_Button(224, 96, 113, 33);
+  button_esc->copy_label(fltk_ui::u8(w.cancel_caption).c_str());
+  button_esc->labelsize(kDefaultFontSize);
+  button_esc->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_escClick(); });
+  if (!w.cancel_enabled) button_esc->deactivate();
+
+  Label1 = new Fl_Box(56, 16, 513, 57);
+  Label1->copy_label(fltk_ui::u8(w.text).c_str());
+  Label1->labelfont(w.error_style ? FL_HELVETICA_BOLD : FL_HELVETICA);
+  Label1->labelsize(15);
+  Label1->labelcolor(w.error_style ? FL_RED : FL_BLACK);
+  Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+
+  button_Hilfe = new Fl_Button(392, 96, 113, 33);
+  button_Hilfe->copy_label(fltk_ui::u8(w.help_caption).c_str());
+  button_Hilfe->labelsize(kDefaultFontSize);
+  button_Hilfe->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_HilfeClick(); });
+  if (!w.help_enabled) button_Hilfe->deactivate();
+
+  Image1 = new Fl_Box(0, 0, 65, 105);
+  Image1->box(FL_NO_BOX);
+  Image1->image(info_picture());
+
+  end();
+  on_help_ = w.on_help;
+  before_show = w.before_show;
+}
+
+void Tinfofrm::show() {
+  Fl_Double_Window::show();
+  FormActivate();
+}
+
+void Tinfofrm::FormActivate() { button_ok->take_focus(); }
+
+void Tinfofrm::button_okClick() {
+  result = WindowResult::ok;
+  hide();
+}
+
+void Tinfofrm::button_escClick() {
+  result = WindowResult::cancel;
+  hide();
+}
+
+// Also reached by F1 while the button is disabled.
+void Tinfofrm::button_HilfeClick() {
+  if (on_help_) on_help_();
+}
+
+int Tinfofrm::handle(int event) {
+  if (event == FL_FOCUS) {
+    FormActivate();
+    return 1;
+  }
+  if (window_keys::is_f1(event)) {
+    button_HilfeClick();
+    return 1;
+  }
+  if (window_keys::is_press(event, FL_Escape)) {
+    if (button_esc->active_r()) button_esc->do_callback();
+    return 1;
+  }
+  if (window_keys::is_press(event, FL_Enter)) {
+    Fl_Button* const buttons[] = {button_ok, button_esc, button_Hilfe};
+    window_keys::press_enter(this, button_ok, buttons, 3);
+    return 1;
+  }
+  return Fl_Double_Window::handle(event);
+}
+
+WindowResult FltkUi::show_info_window(const InfoWindow& w) {
+  Tinfofrm form(w);
+  fltk_ui::centre(&form);
+  if (form.before_show) form.before_show();
+  fltk_ui::run_modal(&form);
+  return form.result;
+}

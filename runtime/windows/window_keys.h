@@ -1,0 +1,19 @@
+// Key handling shared by the runtime's message windows: they see keys before their controls.
+#pragma once
+
+#include <FL/Enumerations.H>
+
+class Fl_Button;
+class Fl_Window;
+
+namespace window_keys {
+
+// The key of a key-down, shortcut or key-up event; 0 for other events.
+int key_of(int event);
+inline bool is_f1(int event) { return key_of(event) == FL_F + 1; }
+// Escape and Enter act on key-down (and on the shortcut pass that follows an unhandled one).
+bool is_press(int event, int key);
+// Enter presses the focused one of `buttons` when it is active, else `default_button`.
+void press_enter(Fl_Window* w, Fl_Button* default_button, Fl_Button* const* buttons, int count);
+
+}  // namespace window_keys
