@@ -31,6 +31,7 @@ class FltkUi : public Ui {
   std::string setup_caption() override;
 
   int show_drive_choice(const DriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;  // backup/windows
   void show_drive_entry(const DriveEntryWindow& w) override;
 
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;

@@ -1,0 +1,109 @@
+// The backup window Tdatensicherfrm and FltkUi::run_backup_window / show_progress.
+#include "backup/windows/datensicher.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Progress.H>
+
+#include "runtime/windows/fltk_ui.h"
+
+namespace {
+constexpr int kClientWidth = 549;
+constexpr int kClientHeight = 231;
+constexpr int kBackupLeft = 210;
+constexpr int kBackupTop = 164;
+constexpr double kTimerSeconds = 0.010;
+const Fl_Color kNavy = fl_rgb_color(0, 0, 128);
+
+void timer1_cb(void* data) { static_cast<Tdatensicherfrm*>(data)->Timer1Timer(); }
+}  // namespace
+
+Tdatensicherfrm* Tdatensicherfrm::current = nullptr;
+
+Tdatensicherfrm::Tdatensicherfrm(const BackupWindow& w, std::function<void()> work)
+    : Fl_Double_Window(kClientWidth, kClientHeight), spec_(w), work_(std::move(work)) {
+  color(FL_BACKGROUND_COLOR);
+  size_range(kClientWidth, kClientHeight, kClientWidth, kClientHeight);
+  labelsize(11);
+  // The engine's window: neither the close box nor Escape may end it.
+  callback([](Fl_Widget*, void*) {});
+
+  Label4 = new Fl_Box(20, 16, 517, 41);
+  Label4->labelcolor(FL_RED);
+  Label4->labelfont(FL_HELVETICA_BOLD);
+  Label4->labelsize(15);
+  Label4->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+  Label4->hide();
+
+  Label1 = new Fl_Box(20, 72, 517, 20);
+  Label1->labelcolor(kNavy);
+  Label1->labelsize(15);
+  Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+
+  ProgressBar1 = new Fl_Progress(16, 104, 520, 33);
+  ProgressBar1->box(FL_BORDER_BOX);
+  ProgressBar1->minimum(0);
+  ProgressBar1->maximum(100);
+  ProgressBar1->value(0);
+  ProgressBar1->selection_color(kNavy);
+
+  Label2 = new Fl_Box(20, 152, 517, 20);
+  Label2->labelcolor(kNavy);
+  Label2->labelsize(15);
+  Label2->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+  end();
+
+  if (spec_.backing_up)
+    position(kBackupLeft, kBackupTop);
+  else
+    fltk_ui::centre(this);
+}
+
+Tdatensicherfrm::~Tdatensicherfrm() {
+  Fl::remove_timeout(timer1_cb, this);
+  if (current == this) current = enclosing_;
+}
+
+void Tdatensicherfrm::FormActivate() {
+  copy_label(fltk_ui::u8(spec_.caption).c_str());
+  Fl::add_timeout(kTimerSeconds, timer1_cb, this);
+}
+
+void Tdatensicherfrm::Timer1Timer() {
+  Fl::remove_timeout(timer1_cb, this);
+  Label1->copy_label(fltk_ui::u8(spec_.label1).c_str());
+  Label4->copy_label(fltk_ui::u8(spec_.label4).c_str());
+  if (spec_.label4_visible) Label4->show();
+  redraw();
+  enclosing_ = current;
+  current = this;
+  if (work_) work_();
+  current = enclosing_;
+  hide();
+}
+
+void Tdatensicherfrm::show_progress(int percent, const std::string& line) {
+  if (percent != shown_percent_) {
+    shown_percent_ = percent;
+    ProgressBar1->value(static_cast<float>(percent));
+  }
+  if (line != shown_line_) {
+    shown_line_ = line;
+    Label2->copy_label(fltk_ui::u8(line).c_str());
+    Label2->redraw();
+  }
+  Fl::check();
+}
+
+void FltkUi::run_backup_window(const BackupWindow& w, const std::function<void()>& work) {
+  Tdatensicherfrm form(w, work);
+  form.FormActivate();
+  fltk_ui::run_modal(&form);
+}
+
+void FltkUi::show_progress(int percent, const std::string& line) {
+  if (Tdatensicherfrm::current != nullptr)
+    Tdatensicherfrm::current->show_progress(percent, line);
+  else
+    Fl::check();
+}

@@ -1,0 +1,70 @@
+// The drive entry window Tdatensicherlwfrm and FltkUi::show_drive_entry.
+#include "backup/windows/datensicherlw.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Return_Button.H>
+
+#include "runtime/text.h"
+#include "runtime/windows/fltk_ui.h"
+
+int DriveLetterInput::handle(int event) {
+  const int used = Fl_Input::handle(event);
+  if (event == FL_KEYBOARD || event == FL_PASTE) {
+    const std::string upper = upper_ascii(value());
+    if (upper != value()) {
+      const int pos = position();
+      value(upper.c_str());
+      position(pos);
+    }
+  }
+  return used;
+}
+
+Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
+    : Fl_Double_Window(366, 214, "Sicherungslaufwerk"), on_ok_(w.on_ok) {
+  color(FL_BACKGROUND_COLOR);
+  size_range(366, 214, 366, 214);
+  // The close box and Escape act as the cancel button.
+  callback([](Fl_Widget* win, void*) { static_cast<Tdatensicherlwfrm*>(win)->abbrechenClick(); });
+
+  Label1 = new Fl_Box(209, 56, 48, 20);
+  Label1->copy_label(fltk_ui::u8(w.label1).c_str());
+  Label1->labelsize(16);
+  Label1->labelcolor(FL_BLACK);
+  Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
+
+  Edit1 = new DriveLetterInput(264, 56, 25, 25);
+  Edit1->maximum_size(1);
+  Edit1->textsize(15);
+  Edit1->value(fltk_ui::u8(w.proposal).c_str());
+
+  ok = new Fl_Return_Button(40, 128, 113, 33, "&OK");
+  ok->labelsize(11);
+  ok->callback([](Fl_Widget* b, void*) { static_cast<Tdatensicherlwfrm*>(b->window())->okClick(); });
+
+  abbrechen = new Fl_Button(208, 128, 113, 33);
+  abbrechen->copy_label(fltk_ui::u8(w.cancel_caption).c_str());
+  abbrechen->labelsize(11);
+  abbrechen->callback(
+      [](Fl_Widget* b, void*) { static_cast<Tdatensicherlwfrm*>(b->window())->abbrechenClick(); });
+  end();
+  fltk_ui::centre(this);
+  Edit1->take_focus();
+}
+
+void Tdatensicherlwfrm::okClick() {
+  if (on_ok_ && on_ok_(cp1252(Edit1->value()))) {
+    hide();
+    return;
+  }
+  Edit1->take_focus();
+}
+
+void Tdatensicherlwfrm::abbrechenClick() { hide(); }
+
+void FltkUi::show_drive_entry(const DriveEntryWindow& w) {
+  Tdatensicherlwfrm form(w);
+  fltk_ui::run_modal(&form);
+}

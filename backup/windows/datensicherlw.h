@@ -1,0 +1,38 @@
+// The drive entry window Tdatensicherlwfrm ("Sicherungslaufwerk"): one letter for the backup
+// medium's drive, OK and cancel.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
+
+#include <functional>
+#include <string>
+
+#include "runtime/ui.h"
+
+class Fl_Box;
+class Fl_Button;
+class Fl_Return_Button;
+
+// Edit1: one character, shown in upper case as it is typed.
+class DriveLetterInput : public Fl_Input {
+ public:
+  DriveLetterInput(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {}
+  int handle(int event) override;
+};
+
+class Tdatensicherlwfrm : public Fl_Double_Window {
+ public:
+  explicit Tdatensicherlwfrm(const DriveEntryWindow& w);
+
+  void okClick();
+  void abbrechenClick();
+
+  Fl_Box* Label1;
+  DriveLetterInput* Edit1;
+  Fl_Return_Button* ok;
+  Fl_Button* abbrechen;
+
+ private:
+  std::function<bool(const std::string&)> on_ok_;
+};

@@ -1,0 +1,74 @@
+// The backup drive choice Tinputzeiglwsfrm and FltkUi::show_backup_drive_choice.
+#include "backup/windows/inputzeiglws.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Round_Button.H>
+
+#include "runtime/text.h"
+#include "runtime/windows/fltk_ui.h"
+
+namespace {
+constexpr int kItemHeight = 20;
+}
+
+Tinputzeiglwsfrm::Tinputzeiglwsfrm(const DriveChoiceWindow& w) : Fl_Double_Window(478, 315) {
+  color(FL_BACKGROUND_COLOR);
+  size_range(478, 315, 478, 315);
+  // A choice is always made: nothing but the button closes the window.
+  callback([](Fl_Widget*, void*) {});
+
+  Label1 = new Fl_Box(20, 16, 437, 25);
+  Label1->copy_label(fltk_ui::u8(w.label1).c_str());
+  Label1->labelsize(15);
+  Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+
+  Label3 = new Fl_Box(20, 48, 333, 25, nullptr);
+  Label3->copy_label("Bitte wählen Sie das entsprechende Laufwerk aus");
+  Label3->labelsize(15);
+  Label3->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+
+  const int count = static_cast<int>(w.items.size());
+  RadioGroup1 = new Fl_Group(96, 88, 185, kItemHeight * count + 32, "Laufwerke");
+  RadioGroup1->box(FL_ENGRAVED_FRAME);
+  RadioGroup1->labelsize(11);
+  RadioGroup1->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
+  for (int i = 0; i < count; ++i) {
+    auto* item = new Fl_Round_Button(104, 88 + 16 + kItemHeight * i, 169, kItemHeight);
+    item->type(FL_RADIO_BUTTON);
+    item->copy_label(fltk_ui::u8(w.items[i]).c_str());
+    item->labelsize(11);
+    item->callback(
+        [](Fl_Widget* b, void* index) {
+          static_cast<Tinputzeiglwsfrm*>(b->window())
+              ->RadioGroup1Click(static_cast<int>(reinterpret_cast<intptr_t>(index)));
+        },
+        reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+    items.push_back(item);
+  }
+  RadioGroup1->end();
+
+  button_ok = new Fl_Button(128, 256, 113, 33);
+  button_ok->copy_label("S&chließen");  // the source is UTF-8, as FLTK wants it
+  button_ok->labelsize(11);
+  button_ok->deactivate();
+  button_ok->callback(
+      [](Fl_Widget* b, void*) { static_cast<Tinputzeiglwsfrm*>(b->window())->button_okClick(); });
+  end();
+  fltk_ui::centre(this);
+}
+
+void Tinputzeiglwsfrm::RadioGroup1Click(int index) {
+  choice = index + 1;
+  button_ok->activate();
+}
+
+void Tinputzeiglwsfrm::button_okClick() { hide(); }
+
+int FltkUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
+  Tinputzeiglwsfrm form(w);
+  fltk_ui::run_modal(&form);
+  return form.choice;
+}

@@ -1,0 +1,211 @@
+// The backup window, the drive entry window and the backup drive choice under Xvfb.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Round_Button.H>
+
+#include <string>
+#include <vector>
+
+#include "backup/backup_window.h"
+#include "backup/windows/datensicher.h"
+#include "backup/windows/datensicherlw.h"
+#include "backup/windows/inputzeiglws.h"
+#include "platform/system.h"
+#include "runtime/run_state.h"
+#include "runtime/windows/fltk_ui.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+struct UiScope {
+  FltkUi fltk;
+  UiScope() {
+    reset_run_state();
+    set_ui(&fltk);
+  }
+  ~UiScope() {
+    set_ui(nullptr);
+    reset_run_state();
+  }
+};
+
+struct BackupWindowSeen {
+  bool ran = false;
+  bool shown = false;
+  std::string caption;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool label4_visible = false;
+  std::string label1, label4;
+  std::vector<int> bar;
+  std::vector<std::string> lines;
+  bool shown_after_close_request = false;
+};
+
+void look_at_backup_window(BackupWindowSeen& seen) {
+  Tdatensicherfrm* frm = Tdatensicherfrm::current;
+  ASSERT_NE(frm, nullptr);
+  seen.ran = true;
+  seen.shown = frm->shown();
+  seen.caption = frm->label() ? frm->label() : "";
+  seen.x = frm->x();
+  seen.y = frm->y();
+  seen.w = frm->w();
+  seen.h = frm->h();
+  seen.label4_visible = frm->Label4->visible();
+  seen.label1 = frm->Label1->label() ? frm->Label1->label() : "";
+  seen.label4 = frm->Label4->label() ? frm->Label4->label() : "";
+  frm->do_callback();  // close box or Escape
+  seen.shown_after_close_request = frm->shown();
+  rs().progress_total = 2;
+  rs().progress_count = 99;
+  for (int i = 0; i < 3; ++i) {
+    show_progress(false);
+    seen.bar.push_back(static_cast<int>(frm->ProgressBar1->value()));
+    seen.lines.push_back(frm->Label2->label() ? frm->Label2->label() : "");
+  }
+  rs().progress_count = 1000;
+  show_progress(false);
+  seen.bar.push_back(static_cast<int>(frm->ProgressBar1->value()));
+}
+
+BackupWindow window_of(bool backing_up, bool label4) {
+  BackupWindow w;
+  w.caption = "Datenr\xFC" "cksicherung einlesen";  // Windows-1252 text
+  w.backing_up = backing_up;
+  w.label4_visible = label4;
+  w.label1 = "Bitte warten";
+  w.label4 = "Achtung: Sicherung auf dem Datenlaufwerk";
+  return w;
+}
+
+TEST(BackupWindow, RestoreIsCentredWithoutWarningAndCannotBeClosed) {
+  UiScope scope;
+  rs().backup_mode = 0;
+  BackupWindowSeen seen;
+  const uint32_t start = platform::tick_count();
+  ui().run_backup_window(window_of(false, false), [&] { look_at_backup_window(seen); });
+  ASSERT_TRUE(seen.ran);
+  EXPECT_TRUE(seen.shown);
+  EXPECT_LT(platform::tick_count() - start, 5000u);
+  EXPECT_EQ(seen.caption, "Datenrücksicherung einlesen");
+  EXPECT_EQ(seen.w, 549);
+  EXPECT_EQ(seen.h, 231);
+  int sx, sy, sw, sh;
+  Fl::screen_work_area(sx, sy, sw, sh);
+  EXPECT_EQ(seen.x, sx + (sw - 549) / 2);
+  EXPECT_EQ(seen.y, sy + (sh - 231) / 2);
+  EXPECT_FALSE(seen.label4_visible);
+  EXPECT_EQ(seen.label1, "Bitte warten");
+  EXPECT_TRUE(seen.shown_after_close_request);
+  EXPECT_EQ(seen.bar, (std::vector<int>{50, 50, 51, 100}));
+  EXPECT_EQ(seen.lines, (std::vector<std::string>{"  50 % eingelesen", "  50 % eingelesen",
+                                                  "  51 % eingelesen"}));
+  EXPECT_EQ(Tdatensicherfrm::current, nullptr);
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    EXPECT_EQ(dynamic_cast<Tdatensicherfrm*>(w), nullptr) << "the window stayed open";
+}
+
+TEST(BackupWindow, BackupSitsAtItsPlaceAndShowsTheWarning) {
+  UiScope scope;
+  rs().backup_mode = 1;
+  BackupWindowSeen seen;
+  ui().run_backup_window(window_of(true, true), [&] { look_at_backup_window(seen); });
+  ASSERT_TRUE(seen.ran);
+  EXPECT_EQ(seen.x, 210);
+  EXPECT_EQ(seen.y, 164);
+  EXPECT_TRUE(seen.label4_visible);
+  EXPECT_EQ(seen.label4, "Achtung: Sicherung auf dem Datenlaufwerk");
+  EXPECT_EQ(seen.lines.at(0), "  50 % gesichert");
+}
+
+struct EntrySeen {
+  std::vector<std::string> offered;  // what on_ok received
+  std::string title;
+  std::string edit_after_typing;
+  bool open_after_refusal = false;
+};
+
+void type_key(Fl_Widget* w, const char* text) {
+  w->take_focus();
+  Fl::e_keysym = static_cast<unsigned char>(text[0]);
+  Fl::e_text = const_cast<char*>(text);
+  Fl::e_length = 1;
+  w->handle(FL_KEYBOARD);
+}
+
+TEST(DriveEntryWindow, TypedLetterTurnsUpperCaseAndRefusalKeepsTheWindow) {
+  UiScope scope;
+  EntrySeen seen;
+  DriveEntryWindow w;
+  w.label1 = "LW:";
+  w.cancel_caption = "&Abbrechen";
+  w.proposal = "";
+  w.on_ok = [&](const std::string& text) {
+    seen.offered.push_back(text);
+    return text == "D";
+  };
+  Fl::add_timeout(0.2, [](void* data) {
+    auto* s = static_cast<EntrySeen*>(data);
+    auto* frm = dynamic_cast<Tdatensicherlwfrm*>(Fl::first_window());
+    if (frm == nullptr) return;
+    s->title = frm->label() ? frm->label() : "";
+    frm->Edit1->value("1");
+    frm->ok->do_callback();
+    s->open_after_refusal = frm->shown();
+    frm->Edit1->value("");
+    type_key(frm->Edit1, "d");
+    s->edit_after_typing = frm->Edit1->value();
+    frm->ok->do_callback();
+  }, &seen);
+  ui().show_drive_entry(w);
+  EXPECT_EQ(seen.title, "Sicherungslaufwerk");
+  EXPECT_TRUE(seen.open_after_refusal);
+  EXPECT_EQ(seen.edit_after_typing, "D");
+  EXPECT_EQ(seen.offered, (std::vector<std::string>{"1", "D"}));
+}
+
+struct ChoiceSeen {
+  int group_h = 0, w = 0;
+  bool button_active_before = true, button_active_after = false;
+  bool open_after_close_request = false;
+  std::vector<std::string> items;
+};
+
+TEST(BackupDriveChoice, ButtonWaitsForAPickAndTheGroupFitsTheItems) {
+  UiScope scope;
+  ChoiceSeen seen;
+  DriveChoiceWindow w;
+  w.label1 = "WSICH-TELMORD auf verschiedenen Laufwerken gefunden";
+  w.items = {"C   ", "F   "};
+  Fl::add_timeout(0.2, [](void* data) {
+    auto* s = static_cast<ChoiceSeen*>(data);
+    auto* frm = dynamic_cast<Tinputzeiglwsfrm*>(Fl::first_window());
+    if (frm == nullptr) return;
+    s->w = frm->w();
+    s->group_h = frm->RadioGroup1->h();
+    for (auto* item : frm->items) s->items.push_back(item->label());
+    s->button_active_before = frm->button_ok->active();
+    frm->do_callback();
+    s->open_after_close_request = frm->shown();
+    frm->items[1]->setonly();
+    frm->items[1]->do_callback();
+    s->button_active_after = frm->button_ok->active();
+    frm->button_ok->do_callback();
+  }, &seen);
+  const int picked = ui().show_backup_drive_choice(w);
+  EXPECT_EQ(picked, 2);
+  EXPECT_EQ(seen.w, 478);
+  EXPECT_EQ(seen.group_h, 20 * 2 + 32);
+  EXPECT_EQ(seen.items, (std::vector<std::string>{"C   ", "F   "}));
+  EXPECT_FALSE(seen.button_active_before);
+  EXPECT_TRUE(seen.open_after_close_request);
+  EXPECT_TRUE(seen.button_active_after);
+}
+
+}  // namespace
