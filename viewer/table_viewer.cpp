@@ -43,51 +43,50 @@ void run_table_viewer(bool db_flag) {
   const WorkArea area = ui().work_area();
   const ViewerLayout l = build_viewer_layout({area.width, area.height, rows, chars, current_row(d)});
 
-  TableViewerWindow window;
-  TableViewerWindow* w = &window;
-  w->caption = rs().dialog_title.str();
-  w->ende_caption = "&" + plain_text(9604);
-  w->druck_caption = "&" + plain_text(9510);
-  w->hilfe_caption = "&" + plain_text(9608);
+  TableViewerWindow w;
+  w.caption = rs().dialog_title.str();
+  w.ende_caption = "&" + plain_text(9604);
+  w.druck_caption = "&" + plain_text(9510);
+  w.hilfe_caption = "&" + plain_text(9608);
   rs().exit_key = 27;
-  w->print_enabled = rs().list_print_allowed != 0;
-  w->help_enabled = rs().help_no != 0;
-  w->pick_mode = rs().list_pick_mode != 0;
-  w->grid_lines = rs().list_grid_lines != 0;
-  w->window_width = l.window_width;
-  w->window_height = l.window_height;
-  w->grid_left = l.grid_left;
-  w->grid_top = l.grid_top;
-  w->grid_width = l.grid_width;
-  w->grid_height = l.grid_height;
-  w->horizontal_scroll = l.horizontal_scroll;
-  w->vertical_scroll = l.vertical_scroll;
-  w->visible_rows = l.visible_rows;
-  w->column_widths = l.column_pixels;
-  w->button_ende_left = l.button_ende_left;
-  w->button_druck_left = l.button_druck_left;
-  w->button_hilfe_left = l.button_hilfe_left;
-  w->top_row = l.top_row;
-  w->current_row = current_row(d);
+  w.print_enabled = rs().list_print_allowed != 0;
+  w.help_enabled = rs().help_no != 0;
+  w.pick_mode = rs().list_pick_mode != 0;
+  w.grid_lines = rs().list_grid_lines != 0;
+  w.window_width = l.window_width;
+  w.window_height = l.window_height;
+  w.grid_left = l.grid_left;
+  w.grid_top = l.grid_top;
+  w.grid_width = l.grid_width;
+  w.grid_height = l.grid_height;
+  w.horizontal_scroll = l.horizontal_scroll;
+  w.vertical_scroll = l.vertical_scroll;
+  w.visible_rows = l.visible_rows;
+  w.column_widths = l.column_pixels;
+  w.button_ende_left = l.button_ende_left;
+  w.button_druck_left = l.button_druck_left;
+  w.button_hilfe_left = l.button_hilfe_left;
+  w.top_row = l.top_row;
+  w.current_row = current_row(d);
 
   platform::seek(rs().list_file, 0);
   check_io(103);
-  w->cells.push_back(header_cells(header_line(d), chars, separators));
+  w.cells.push_back(header_cells(header_line(d), chars, separators));
   for (int i = 1; i <= rows; ++i) {
     platform::read_record(rs().list_file, rs().list_row.data());
     check_io(104);
-    w->cells.push_back(row_cells(i, row_text(rs().list_row), rs().keep_tilde == 1, chars, separators));
+    w.cells.push_back(row_cells(i, row_text(rs().list_row), rs().keep_tilde == 1, chars, separators));
   }
 
   // Nothing is cached: every drawing of a data cell reads its row again for colours and styles.
-  const TableViewerWindow* view = w;
-  w->look = [view](int row, int column, bool selected) {
+  const TableViewerWindow* view = &w;
+  w.look = [view](int row, int column, bool selected) {
     const std::string& cell = view->cells[row][column];
     if (row == 0) return header_cell_look(cell, column);
     read_row_of(view->cells[row][0], 101, 102);
     return data_cell_look(cell, column, style_of(rs().list_row), view->pick_mode, selected);
   };
-  w->on_choose = [view](int row, bool by_enter) {
+  w.on_choose = [view](int row, bool by_enter) {
     if (!view->pick_mode || row < 1 || row >= static_cast<int>(view->cells.size())) return false;
     if (!by_enter && rs().row_action_on == 1) {
       read_row_of(view->cells[row][0], 105, 106);
@@ -103,10 +102,10 @@ void run_table_viewer(bool db_flag) {
     set_current_row(current_list(), static_cast<uint16_t>(row));
     return true;
   };
-  w->on_print = [] {
+  w.on_print = [] {
     if (is_set(rs().list_print_action)) rs().list_print_action();
   };
-  w->on_help = [] { show_help(); };
+  w.on_help = [] { show_help(); };
 
-  ui().show_table_viewer(*w);
+  ui().show_table_viewer(w);
 }
