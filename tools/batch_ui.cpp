@@ -1,0 +1,30 @@
+// The medium maker's user interface without windows.
+#include "tools/batch_ui.h"
+
+#include <cstdio>
+
+#include "runtime/text.h"
+
+void BatchUi::print(const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", to_utf8(caption).c_str(), to_utf8(text).c_str());
+}
+
+void BatchUi::message_box(const std::string& text) { print("TELMOR-Setup", text); }
+
+void BatchUi::set_status(const std::string& text) { print("status", text); }
+
+WindowResult BatchUi::show_info_window(const InfoWindow& w) {
+  print(w.caption, w.text);
+  const std::string key = w.caption + "\n" + w.text;
+  repeats_ = key == last_text_ ? repeats_ + 1 : 1;
+  last_text_ = key;
+  if (repeats_ >= max_repeats && w.cancel_enabled) return WindowResult::cancel;
+  return WindowResult::ok;
+}
+
+WindowResult BatchUi::show_question_window(const QuestionWindow& w) {
+  print(w.caption, w.text);
+  return WindowResult::yes;
+}
+
+int BatchUi::show_drive_choice(const DriveChoiceWindow& w) { return w.items.empty() ? 0 : 1; }

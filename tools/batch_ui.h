@@ -1,0 +1,49 @@
+// A user interface for the medium maker: no windows. Every window is answered as if confirmed,
+// every message goes to stderr. A prompt that comes back again and again is given up, so a
+// broken medium ends the run instead of looping.
+#pragma once
+
+#include <string>
+
+#include "runtime/ui.h"
+
+class BatchUi : public Ui {
+ public:
+  void message_box(const std::string& text) override;
+  void set_status(const std::string& text) override;
+  void pump() override {}
+  void set_wait_cursor(bool) override {}
+  WorkArea work_area() override { return WorkArea{1024, 768}; }
+
+  WindowResult show_info_window(const InfoWindow& w) override;
+  WindowResult show_question_window(const QuestionWindow& w) override;
+  void show_help_window(const HelpWindow&) override {}
+  void show_closing_screen(const ClosingScreen&) override {}
+
+  std::string setup_letter() override { return {}; }
+  void set_setup_letter(const std::string&) override {}
+  void focus_setup_letter() override {}
+  void hide_setup_prompt() override {}
+  void disable_setup_buttons() override {}
+  std::string setup_caption() override { return {}; }
+
+  int show_drive_choice(const DriveChoiceWindow& w) override;
+  // Nobody can type a letter: the window counts as cancelled.
+  void show_drive_entry(const DriveEntryWindow&) override {}
+
+  void run_backup_window(const BackupWindow&, const std::function<void()>& work) override {
+    work();
+  }
+  void show_progress(int, const std::string&) override {}
+  void run_conversion_window(const std::function<void()>& work) override { work(); }
+  // Closed without a choice.
+  void show_table_viewer(const TableViewerWindow&) override {}
+
+  // Prompts in a row with the same text before one is cancelled.
+  static constexpr int max_repeats = 3;
+
+ private:
+  void print(const std::string& caption, const std::string& text);
+  std::string last_text_;
+  int repeats_ = 0;
+};
