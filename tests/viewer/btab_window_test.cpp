@@ -44,7 +44,8 @@ void hide_leftover(void*) {
 void run_script(void* data) {
   auto* s = static_cast<Script*>(data);
   auto* f = dynamic_cast<Tbtabfrm*>(Fl::first_window());
-  if (f == nullptr || !f->shown()) {
+  // Not before the grid has been drawn once (its first drawing of the last column).
+  if (f == nullptr || !f->shown() || f->resize_pending) {
     Fl::repeat_timeout(0.05, run_script, data);
     return;
   }
