@@ -1,0 +1,194 @@
+// The setup window Tsetupfrm and the FltkUi members that reach its controls.
+#include "installer/windows/setupunit.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_utf8.h>
+
+#include <string>
+
+#include "installer/install_run.h"
+#include "installer/setup_start.h"
+#include "runtime/text.h"
+#include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/pictures.h"
+
+namespace {
+
+constexpr int kDefaultFontSize = 11;  // 8 pt
+constexpr int kTenPointSize = 13;     // 10 pt
+const Fl_Color navy = fl_rgb_color(0, 0, 128);
+
+Tsetupfrm* the_form = nullptr;
+
+// Upper case of every character FLTK knows a capital for (umlauts included).
+std::string upper_utf8(const char* text, int length) {
+  std::string out;
+  const char* p = text;
+  const char* end = text + length;
+  while (p < end) {
+    int len = 0;
+    unsigned ucs = fl_utf8decode(p, end, &len);
+    if (len <= 0) len = 1;
+    char buf[8];
+    int n = fl_utf8encode(static_cast<unsigned>(fl_toupper(ucs)), buf);
+    out.append(buf, n);
+    p += len;
+  }
+  return out;
+}
+
+Tsetupfrm* form_of(Fl_Widget* w) { return static_cast<Tsetupfrm*>(w->window()); }
+
+}  // namespace
+
+UpperCaseInput::UpperCaseInput(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {}
+
+int UpperCaseInput::handle(int event) {
+  const bool typed = event == FL_KEYBOARD && Fl::event_length() > 0 &&
+                     static_cast<unsigned char>(Fl::event_text()[0]) >= 0x20 &&
+                     Fl::event_text()[0] != 0x7f &&
+                     !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META));
+  if ((typed || event == FL_PASTE) && Fl::event_length() > 0) {
+    const std::string upper = upper_utf8(Fl::event_text(), Fl::event_length());
+    if (upper != std::string(Fl::event_text(), Fl::event_length())) {
+      replace(position(), mark(), upper.c_str(), static_cast<int>(upper.size()));
+      return 1;
+    }
+  }
+  return Fl_Input::handle(event);
+}
+
+PlainLabel::PlainLabel(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {
+  clear_flag(SHORTCUT_LABEL);
+  box(FL_NO_BOX);
+  align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+}
+
+void PlainLabel::set_text(const std::string& utf8) {
+  std::string shown;
+  for (char c : utf8) {
+    shown += c;
+    if (c == '@') shown += '@';  // "@@" draws one "@"
+  }
+  copy_label(shown.c_str());
+  redraw();
+}
+
+Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
+  label("Installationsprogramm für TELMOR Quendora");
+  size_range(client_width, client_height, client_width, client_height);  // fixed border
+  labelsize(kDefaultFontSize);
+  // The close box and Escape leave like "Abbrechen", and not at all once the run has begun.
+  callback([](Fl_Widget* w, void*) {
+    auto* form = static_cast<Tsetupfrm*>(w);
+    if (form->k_esc->active()) form->k_escClick();
+  });
+
+  Label1 = new PlainLabel(363, 248, 173, 13);
+  Label1->labelsize(kDefaultFontSize);
+  Label1->set_text("Fischzucht-Bestandsführung");
+
+  Label5 = new PlainLabel(8, 280, 513, 25);
+  Label5->labelfont(FL_HELVETICA_BOLD);
+  Label5->labelsize(kTenPointSize);
+  Label5->labelcolor(navy);
+
+  k_ok = new Fl_Return_Button(96, 336, 113, 33, "OK");
+  k_ok->labelsize(kDefaultFontSize);
+  k_ok->callback([](Fl_Widget* b, void*) { form_of(b)->k_okClick(); });
+
+  k_esc = new Fl_Button(280, 335, 113, 33, "Abbrechen");
+  k_esc->labelsize(kDefaultFontSize);
+  k_esc->image(cancel_symbol());
+  k_esc->align(FL_ALIGN_IMAGE_NEXT_TO_TEXT);
+  k_esc->shortcut(FL_Escape);
+  k_esc->callback([](Fl_Widget* b, void*) { form_of(b)->k_escClick(); });
+
+  Edit1 = new UpperCaseInput(312, 216, 25, 21);
+  Edit1->textsize(kDefaultFontSize);
+  Edit1->value("C");
+
+  Label2 = new Fl_Box(24, 216, 281, 41,
+                      "Bitte geben Sie das Festplattenlaufwerk an, auf dem TELMOR installiert "
+                      "werden soll; i.a. \"c\"");
+  Label2->box(FL_NO_BOX);
+  Label2->labelsize(kTenPointSize);
+  Label2->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP);
+
+  Image1 = new Fl_Box(368, 16, 169, 225);
+  Image1->box(FL_NO_BOX);
+  if (Fl_Image* picture = setup_picture()) {
+    picture_ = fit_picture(picture, Image1->w(), Image1->h());
+    Image1->image(picture_);
+    if (picture_ == picture) picture_ = nullptr;  // shared: not ours to delete
+  }
+  end();
+
+  fltk_ui::centre(this);
+  the_form = this;
+  fltk_ui::status_sink = [](const std::string& text) {
+    if (the_form != nullptr) the_form->Label5->set_text(fltk_ui::u8(text));
+  };
+}
+
+Tsetupfrm::~Tsetupfrm() {
+  Fl::remove_timeout(activate_timer, this);
+  if (the_form == this) {
+    the_form = nullptr;
+    fltk_ui::status_sink = nullptr;
+  }
+  Image1->image(nullptr);
+  delete picture_;
+}
+
+Tsetupfrm* Tsetupfrm::current() { return the_form; }
+
+int Tsetupfrm::handle(int event) {
+  // Activation runs once, from the event loop after the window has come up, so that the drive
+  // choice window can open over it.
+  if (event == FL_SHOW && !activated_) {
+    activated_ = true;
+    Fl::add_timeout(0.0, activate_timer, this);
+  }
+  return Fl_Double_Window::handle(event);
+}
+
+void Tsetupfrm::activate_timer(void* self) { static_cast<Tsetupfrm*>(self)->FormActivate(); }
+
+void Tsetupfrm::FormActivate() { setup_form_activate(); }
+
+void Tsetupfrm::k_okClick() { ::k_okClick(); }
+
+void Tsetupfrm::k_escClick() { hide(); }
+
+std::string FltkUi::setup_letter() {
+  Tsetupfrm* f = Tsetupfrm::current();
+  return f ? cp1252(f->Edit1->value()) : std::string();
+}
+
+void FltkUi::set_setup_letter(const std::string& text) {
+  if (Tsetupfrm* f = Tsetupfrm::current()) f->Edit1->value(fltk_ui::u8(text).c_str());
+}
+
+void FltkUi::focus_setup_letter() {
+  if (Tsetupfrm* f = Tsetupfrm::current()) f->Edit1->take_focus();
+}
+
+void FltkUi::hide_setup_prompt() {
+  if (Tsetupfrm* f = Tsetupfrm::current()) {
+    f->Label2->hide();
+    f->Edit1->hide();
+  }
+}
+
+void FltkUi::disable_setup_buttons() {
+  if (Tsetupfrm* f = Tsetupfrm::current()) {
+    f->k_esc->deactivate();
+    f->k_ok->deactivate();
+  }
+}
+
+std::string FltkUi::setup_caption() {
+  Tsetupfrm* f = Tsetupfrm::current();
+  return f ? cp1252(f->label()) : std::string();
+}

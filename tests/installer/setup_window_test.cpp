@@ -1,0 +1,203 @@
+// The setup window and the drive choice window under Xvfb.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+
+#include <functional>
+#include <string>
+
+#include "installer/windows/setupunit.h"
+#include "installer/windows/setupzeiglws.h"
+#include "runtime/run_state.h"
+#include "runtime/text.h"
+#include "runtime/windows/fltk_ui.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+struct Box {
+  int x, y, w, h;
+};
+
+void expect_box(const Fl_Widget* w, Box b, const char* name) {
+  SCOPED_TRACE(name);
+  EXPECT_EQ(w->x(), b.x);
+  EXPECT_EQ(w->y(), b.y);
+  EXPECT_EQ(w->w(), b.w);
+  EXPECT_EQ(w->h(), b.h);
+}
+
+// Pumps events until `done` holds or about two seconds have passed.
+bool pump_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); ++i) Fl::wait(0.01);
+  return done();
+}
+
+// A key typed into whatever has the focus, as the X server would deliver it.
+void type_key(Fl_Window* w, int keysym, const char* text) {
+  Fl::e_keysym = keysym;
+  Fl::e_text = const_cast<char*>(text);
+  Fl::e_length = static_cast<int>(std::string(text).size());
+  Fl::e_state = 0;
+  Fl::handle(FL_KEYDOWN, w);
+}
+
+class SetupWindow : public testing::Test {
+ protected:
+  TempDrives drives{"C"};
+  FltkUi fltk;
+
+  void SetUp() override { set_ui(&fltk); }
+  void TearDown() override { set_ui(nullptr); }
+};
+
+TEST_F(SetupWindow, ControlsSitWhereTheyBelongWithTheirTexts) {
+  Tsetupfrm form;
+  EXPECT_EQ(form.w(), 554);
+  EXPECT_EQ(form.h(), 387);
+  EXPECT_STREQ(form.label(), "Installationsprogramm für TELMOR Quendora");
+  expect_box(form.Label1, {363, 248, 173, 13}, "Label1");
+  expect_box(form.Label5, {8, 280, 513, 25}, "Label5");
+  expect_box(form.k_ok, {96, 336, 113, 33}, "k_ok");
+  expect_box(form.k_esc, {280, 335, 113, 33}, "k_esc");
+  expect_box(form.Edit1, {312, 216, 25, 21}, "Edit1");
+  expect_box(form.Label2, {24, 216, 281, 41}, "Label2");
+  expect_box(form.Image1, {368, 16, 169, 225}, "Image1");
+
+  EXPECT_STREQ(form.k_ok->label(), "OK");
+  EXPECT_STREQ(form.k_esc->label(), "Abbrechen");
+  EXPECT_STREQ(form.Edit1->value(), "C");
+  EXPECT_STREQ(form.Label2->label(),
+               "Bitte geben Sie das Festplattenlaufwerk an, auf dem TELMOR installiert werden "
+               "soll; i.a. \"c\"");
+  EXPECT_TRUE(form.Label2->align() & FL_ALIGN_WRAP);
+  EXPECT_NE(form.Label1->label(), nullptr);
+  EXPECT_TRUE(form.Label5->label() == nullptr || std::string(form.Label5->label()).empty());
+  EXPECT_EQ(form.Label5->labelcolor(), fl_rgb_color(0, 0, 128));
+  EXPECT_EQ(form.Label5->labelfont(), FL_HELVETICA_BOLD);
+  EXPECT_NE(form.Image1->image(), nullptr);
+  EXPECT_EQ(form.k_esc->shortcut(), FL_Escape);
+
+  // What the run reads and writes through the interface.
+  EXPECT_EQ(fltk.setup_caption(), cp1252("Installationsprogramm für TELMOR Quendora"));
+  fltk.set_status(cp1252("\\WTELMORD\\TDB\\text.txt wird kopiert"));
+  EXPECT_STREQ(form.Label5->label(), "\\WTELMORD\\TDB\\text.txt wird kopiert");
+  fltk.set_status("a@b & c");
+  EXPECT_STREQ(form.Label5->label(), "a@@b & c");  // drawn as typed
+}
+
+TEST_F(SetupWindow, TypedLettersTurnToUpperCase) {
+  Tsetupfrm form;
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return form.shown() && Fl::focus() == form.Edit1; }));
+  form.Edit1->value("");
+  type_key(&form, 'd', "d");
+  type_key(&form, 'e', "e");
+  type_key(&form, 0xe4, "ä");
+  EXPECT_STREQ(form.Edit1->value(), "DEÄ");
+  EXPECT_EQ(fltk.setup_letter(), cp1252("DEÄ"));
+  // Digits and capitals stay as typed.
+  form.Edit1->value("");
+  type_key(&form, '4', "4");
+  type_key(&form, 'F', "F");
+  EXPECT_STREQ(form.Edit1->value(), "4F");
+  form.hide();
+}
+
+TEST_F(SetupWindow, RunControlsHideAndDisableAndEscapeThenNoLongerCloses) {
+  Tsetupfrm form;
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return Fl::focus() == form.Edit1; }));
+  fltk.set_setup_letter("F");
+  EXPECT_STREQ(form.Edit1->value(), "F");
+  fltk.hide_setup_prompt();
+  fltk.disable_setup_buttons();
+  EXPECT_FALSE(form.Label2->visible());
+  EXPECT_FALSE(form.Edit1->visible());
+  EXPECT_FALSE(form.k_ok->active());
+  EXPECT_FALSE(form.k_esc->active());
+  form.do_callback();  // the close box or Escape while the run works
+  EXPECT_TRUE(form.shown());
+  form.hide();
+}
+
+TEST_F(SetupWindow, EscapeLeavesTheSetup) {
+  Tsetupfrm form;
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return Fl::focus() == form.Edit1; }));
+  type_key(&form, FL_Escape, "\x1b");
+  EXPECT_TRUE(pump_until([&] { return !form.shown(); }));
+}
+
+TEST_F(SetupWindow, ActivationProposesTheOneDriveFound) {
+  drives.add_drive('E');
+  drives.mkdir('E', "wtelmord");
+  Tsetupfrm form;
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return std::string(form.Edit1->value()) == "E"; }));
+  EXPECT_EQ(Fl::focus(), form.Edit1);
+  EXPECT_FALSE(rs().source_dir.empty());
+  form.hide();
+}
+
+// Acts on the drive choice window once it is on screen; hides leftovers so nothing hangs.
+struct ChoiceScript {
+  std::function<void(Tsetupzeiglwsfrm*)> act;
+  bool ran = false;
+};
+
+void run_choice_script(void* data) {
+  auto* s = static_cast<ChoiceScript*>(data);
+  auto* f = dynamic_cast<Tsetupzeiglwsfrm*>(Fl::first_window());
+  if (f == nullptr || !f->shown()) {
+    Fl::repeat_timeout(0.02, run_choice_script, data);
+    return;
+  }
+  s->ran = true;
+  s->act(f);
+  if (f->shown()) f->hide();
+}
+
+TEST_F(SetupWindow, DriveChoiceListsItemsAndEnablesCloseOnlyAfterAPick) {
+  DriveChoiceWindow w;
+  w.label1 = "WTELMORD auf verschiedenen Laufwerken gefunden";
+  w.items = {"D   ", "F   "};
+  ChoiceScript script;
+  script.act = [](Tsetupzeiglwsfrm* f) {
+    EXPECT_EQ(f->w(), 416);
+    EXPECT_EQ(f->h(), 315);
+    EXPECT_STREQ(f->Label1->label(), "WTELMORD auf verschiedenen Laufwerken gefunden");
+    EXPECT_STREQ(f->Label3->label(), "Bitte wählen Sie das entsprechende Laufwerk aus");
+    EXPECT_STREQ(f->RadioGroup1->label(), "Laufwerke");
+    expect_box(f->RadioGroup1, {96, 88, 185, 72}, "RadioGroup1");
+    expect_box(f->button_ok, {128, 256, 113, 33}, "button_ok");
+    ASSERT_EQ(f->items.size(), 2u);
+    EXPECT_STREQ(f->items[0]->label(), "D   ");
+    EXPECT_STREQ(f->items[1]->label(), "F   ");
+    EXPECT_STREQ(f->button_ok->label(), "S&chließen");
+    EXPECT_FALSE(f->button_ok->active());
+    f->items[1]->setonly();
+    f->items[1]->do_callback();
+    EXPECT_TRUE(f->button_ok->active());
+    f->button_ok->do_callback();
+    EXPECT_FALSE(f->shown());
+  };
+  Fl::add_timeout(0.02, run_choice_script, &script);
+  EXPECT_EQ(fltk.show_drive_choice(w), 2);
+  EXPECT_TRUE(script.ran);
+}
+
+TEST_F(SetupWindow, DriveChoiceGroupGrowsWithTheItems) {
+  for (int count : {2, 5, 10}) {
+    DriveChoiceWindow w;
+    for (int i = 0; i < count; ++i) w.items.push_back(std::string(1, char('D' + i)) + "   ");
+    Tsetupzeiglwsfrm form(w);
+    EXPECT_EQ(form.RadioGroup1->h(), 20 * count + 32) << count;
+    EXPECT_EQ(form.items.size(), static_cast<std::size_t>(count));
+    // Every item lies inside the group.
+    const Fl_Widget* last = form.items.back();
+    EXPECT_LE(last->y() + last->h(), form.RadioGroup1->y() + form.RadioGroup1->h()) << count;
+  }
+}
+
+}  // namespace
