@@ -1,0 +1,87 @@
+// The checks at the start of the installation run: drive letter and free space.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "installer/install_run.h"
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "runtime/run_state.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+class InstallRun : public testing::Test {
+ protected:
+  TempDrives drives{"CDE"};
+  ScopedScriptedUi scripted;
+
+  void SetUp() override {
+    platform::set_free_space_override('D', 500000000);
+    rs().source_dir = "E:\\\\";  // the medium holds no archive
+  }
+
+  // Runs the OK button's handler, which always ends the program; returns the exit status.
+  int press_ok(const std::string& letter) {
+    scripted.ui.letter = letter;
+    try {
+      k_okClick();
+    } catch (const ProgramExit& e) {
+      return e.status;
+    }
+    ADD_FAILURE() << "k_okClick returned";
+    return -1;
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& e : scripted.ui.of_kind("message_box")) out.push_back(e.text);
+    return out;
+  }
+};
+
+TEST_F(InstallRun, LettersOutsideCToZOrWithoutADriveAreRefused) {
+  for (const char* letter : {"", "A", "B", "1", "d", "G", "[D"}) {
+    SCOPED_TRACE(letter);
+    scripted.ui.events.clear();
+    EXPECT_EQ(press_ok(letter), 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Ungültige Laufwerkbezeichnung",
+                                                    "Installation abgebrochen"}));
+    EXPECT_EQ(scripted.ui.letter, "");
+    EXPECT_FALSE(scripted.ui.of_kind("focus_letter").empty());
+    EXPECT_TRUE(scripted.ui.of_kind("disable_buttons").empty());
+    EXPECT_EQ(scripted.ui.of_kind("closing").size(), 1u);
+    EXPECT_FALSE(drives.exists('C', "WTELMORD"));
+  }
+}
+
+TEST_F(InstallRun, TenMillionBytesFreeAreEnough) {
+  struct Case {
+    int64_t free;
+    bool accepted;
+  };
+  for (const Case c : {Case{9999999, false}, Case{10000000, true}}) {
+    SCOPED_TRACE(c.free);
+    scripted.ui.events.clear();
+    platform::set_free_space_override('D', c.free);
+    EXPECT_EQ(press_ok("DE"), 0);
+    const std::vector<std::string> shown = messages();
+    ASSERT_EQ(shown.size(), 2u);
+    if (c.accepted) {
+      // On to the folders and the archive, which this medium lacks.
+      EXPECT_EQ(shown[0], "Probleme bei der Installation;Fehler :1/2 Bitte wenden Sie sich an KALVEN");
+      EXPECT_TRUE(drives.exists('D', "WTELMORD/BILDER"));
+      EXPECT_EQ(scripted.ui.of_kind("disable_buttons").size(), 1u);
+      EXPECT_EQ(scripted.ui.of_kind("hide_prompt").size(), 1u);
+    } else {
+      EXPECT_EQ(shown[0], "Auf dem Laufwerk ist nicht genügend Speicherplatz frei. TELMOR "
+                          "benötigt mind. 10 MB");
+      EXPECT_FALSE(drives.exists('D', "WTELMORD"));
+      EXPECT_TRUE(scripted.ui.of_kind("disable_buttons").empty());
+    }
+    EXPECT_EQ(shown[1], "Installation abgebrochen");
+  }
+}
+
+}  // namespace
