@@ -8,6 +8,7 @@
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
 #include "platform/fault.h"
+#include "platform/filesys.h"
 #include "runtime/run_state.h"
 #include "tests/backup/backup_fixture.h"
 
@@ -151,6 +152,39 @@ TEST_F(ChooseSetTest, CancelAnywhereLeavesNoListOpen) {
     EXPECT_EQ(rs().list_level, 0) << at;
     EXPECT_FALSE(set_data_file.is_open()) << at;
   }
+}
+
+TEST_F(ChooseSetTest, EqualTimesKeepTheOrderOfTheSearch) {
+  for (int n : {31, 12, 47, 5, 20}) put_set(n, 1'650'000'000);
+  put_set(99, 1'640'000'000);  // older: first whatever the search order
+  std::vector<platform::DirEntry> found;
+  ASSERT_EQ(platform::find_entries("C:\\WSICH-TELMORD\\*.001", platform::kAttrAnyFile, found), 0);
+  std::vector<uint16_t> expected = {99};
+  for (const auto& e : found)
+    if (e.name != "TMR00099.001") expected.push_back(static_cast<uint16_t>(std::stoi(e.name.substr(3, 5))));
+  std::vector<uint16_t> listed;
+  for (const auto& set : find_backup_sets('C')) listed.push_back(set.number);
+  EXPECT_EQ(listed, expected);
+}
+
+TEST_F(ChooseSetTest, AtMostAThousandSetsAreListed) {
+  drives.mkdir('C', "WSICH-TELMORD");
+  for (int n = 1; n <= 1005; ++n) drives.write('C', "WSICH-TELMORD/" + make_set_name(n) + ".001", "");
+  EXPECT_EQ(find_backup_sets('C').size(), 1000u);
+}
+
+TEST_F(ChooseSetTest, NameWithSInTheTenthPlaceIsReportedAndKept) {
+  put_set(2, 1'600'000'000);
+  drives.write('C', "WSICH-TELMORD/TMR00001.S01", "");
+  set_mtime('C', "WSICH-TELMORD/TMR00001.S01", 1'500'000'000);
+  sui.answer("info");  // the error report
+  auto sets = find_backup_sets('C');
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("E9602"), std::string::npos) << messages()[0];
+  EXPECT_NE(messages()[0].find("201"), std::string::npos) << messages()[0];
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].number, 1);
+  EXPECT_EQ(sets[1].number, 2);
 }
 
 }  // namespace
