@@ -178,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueMissing,
                                          MissingCase{'E', 201, "TEXTDAT not ok.:E 201"},
                                          MissingCase{'K', 2, "TEXTDAT not ok.:K   2"},
                                          MissingCase{'U', 12345, "TEXTDAT not ok.:U12345"},
-                                         MissingCase{'Q', 1, "TEXTDAT not ok.:Q   1"}));
+                                         MissingCase{'Q', 1, "TEXTDAT not ok.:Q   1"}),
+                         [](const testing::TestParamInfo<MissingCase>& p) {
+                           return std::string(1, p.param.kind) + std::to_string(p.param.number);
+                         });
 
 TEST_F(Catalogue, MissingHelpLinesAndTextsBeforeTheStartAreSilent) {
   open(window_texts());

@@ -85,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FatalStop,
                          testing::Values(FatalCase{7, 100, "Dateifehler    7:100"},
                                          FatalCase{1, 32, "Dateifehler    1: 32"},
                                          FatalCase{12345, 2, "Dateifehler 12345:  2"},
-                                         FatalCase{-3, 1005, "Dateifehler   -3:1005"}));
+                                         FatalCase{-3, 1005, "Dateifehler   -3:1005"}),
+                         [](const testing::TestParamInfo<FatalCase>& p) {
+                           return "Step" + std::string(p.param.step < 0 ? "Minus" : "") +
+                                  std::to_string(p.param.step < 0 ? -p.param.step : p.param.step) +
+                                  "Code" + std::to_string(p.param.code);
+                         });
 
 TEST_F(IoCheck, TheCodesLowSixteenBitsAreRecorded) {
   start();

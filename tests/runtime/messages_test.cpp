@@ -83,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowInfo,
                          testing::Values(InfoCase{0, false, WindowResult::ok, "-,-", 13},
                                          InfoCase{942, false, WindowResult::ok, "-,help", 13},
                                          InfoCase{0, true, WindowResult::ok, "cancel,-", 13},
-                                         InfoCase{962, true, WindowResult::cancel, "cancel,help", 27}));
+                                         InfoCase{962, true, WindowResult::cancel, "cancel,help", 27}),
+                         [](const testing::TestParamInfo<InfoCase>& p) {
+                           return "Help" + std::to_string(p.param.help) +
+                                  (p.param.cancel_allowed ? "Cancel" : "NoCancel") +
+                                  (p.param.answer == WindowResult::cancel ? "Cancelled" : "Confirmed");
+                         });
 
 TEST_F(Messages, ShowInfoUsesTheInsertOnceAndTheToneComesBeforeTheWindow) {
   std::size_t tones_when_shown = 0;
@@ -179,7 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
                     QuestionCase{false, false, WindowResult::no, "-,-,no", 0, 0},
                     QuestionCase{true, true, WindowResult::no, "cancel,-,yes", 0, 0},
                     QuestionCase{true, true, WindowResult::cancel, "cancel,-,yes", 0, 27},
-                    QuestionCase{false, true, WindowResult::cancel, "cancel,-,no", 0, 27}));
+                    QuestionCase{false, true, WindowResult::cancel, "cancel,-,no", 0, 27}),
+    [](const testing::TestParamInfo<QuestionCase>& p) {
+      const char* answer = p.param.answer == WindowResult::yes  ? "Yes"
+                           : p.param.answer == WindowResult::no ? "No"
+                                                                : "Cancel";
+      return std::string(p.param.default_answer ? "DefaultYes" : "DefaultNo") +
+             (p.param.cancel_allowed ? "WithCancel" : "") + "Answer" + answer;
+    });
 
 TEST_F(Messages, TheQuestionWindowsButtonsComeFromTheCatalogue) {
   struct Capture : F1Ui {

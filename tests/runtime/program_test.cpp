@@ -150,7 +150,10 @@ TEST_P(FreeSpace, BelowTenMillionBytesIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FreeSpace,
                          testing::Values(SpaceCase{9999999, 0}, SpaceCase{10000000, 1},
-                                         SpaceCase{0, 0}));
+                                         SpaceCase{0, 0}),
+                         [](const testing::TestParamInfo<SpaceCase>& p) {
+                           return "Free" + std::to_string(p.param.free);
+                         });
 
 TEST_F(Program, EndDeletesTheListFilesAndDddAndEndsAtOnce) {
   put_catalogue(drives, window_texts());
@@ -236,6 +239,9 @@ TEST_P(ClosingSize, DependsOnTheWorkAreaMeasuredOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosingSize,
                          testing::Values(DesktopCase{1024, "808x580"}, DesktopCase{801, "808x580"},
-                                         DesktopCase{800, "maximised"}));
+                                         DesktopCase{800, "maximised"}),
+                         [](const testing::TestParamInfo<DesktopCase>& p) {
+                           return "Width" + std::to_string(p.param.width);
+                         });
 
 }  // namespace

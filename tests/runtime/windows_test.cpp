@@ -206,7 +206,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuestionKeys,
                                          AnswerCase{true, false, FL_KP_Enter, WindowResult::yes, true},
                                          AnswerCase{true, false, FL_Escape, WindowResult::cancel, false},
                                          AnswerCase{true, true, FL_Escape, WindowResult::cancel, true},
-                                         AnswerCase{false, true, FL_Escape, WindowResult::cancel, true}));
+                                         AnswerCase{false, true, FL_Escape, WindowResult::cancel, true}),
+                         [](const testing::TestParamInfo<AnswerCase>& p) {
+                           const char* key = p.param.key == FL_Escape ? "Escape"
+                                             : p.param.key == FL_Enter ? "Enter"
+                                                                       : "KeypadEnter";
+                           return std::string(p.param.default_yes ? "DefaultYes" : "DefaultNo") +
+                                  (p.param.cancel ? "WithCancel" : "") + key;
+                         });
 
 TEST_F(Windows, QuestionF1AndRefocusAfterActivation) {
   QuestionWindow w = question(false, true);
