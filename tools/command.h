@@ -6,3 +6,6 @@ using CommandFn = int (*)(int argc, char** argv);  // argv[0] is the subcommand'
 struct CommandRegistrar {
   CommandRegistrar(const char* name, const char* usage, CommandFn fn);
 };
+
+// Runs another subcommand with the given arguments (args[0] is its name); 2 when unknown.
+int run_command(int argc, char** argv);

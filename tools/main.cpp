@@ -30,9 +30,13 @@ CommandRegistrar::CommandRegistrar(const char* name, const char* usage_text, Com
   commands()[name] = Command{usage_text, fn};
 }
 
+int run_command(int argc, char** argv) {
+  auto it = commands().find(argv[0]);
+  if (it == commands().end()) return usage();
+  return it->second.fn(argc, argv);
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
-  auto it = commands().find(argv[1]);
-  if (it == commands().end()) return usage();
-  return it->second.fn(argc - 1, argv + 1);
+  return run_command(argc - 1, argv + 1);
 }
