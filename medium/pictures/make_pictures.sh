@@ -31,20 +31,22 @@ convert -size 169x225 gradient:'#bfe3ff-#1d5c8c' \
   -fill '#e8f4ff' -font Helvetica -pointsize 11 -annotate +52+212 'Setup 2.01' \
   "${Q[@]}" setup.jpg
 
-# Small pictures on the left of the information, question and help windows.
+# Small pictures on the left of the information, question and help windows: the drawing keeps to
+# the top left corner, the rest is the window's own colour, as the texts run over that part.
 small() {
-  local out=$1 top=$2 bottom=$3 sign=$4
+  local out=$1 top=$2 bottom=$3 sign=$4 face=$5
   ARGS=()
-  fish 30 88 7 '#d9822b'
-  convert -size 65x105 gradient:"$top-$bottom" \
-    -fill white -draw 'circle 32,40 32,18' \
-    -fill "$bottom" -font Helvetica-Bold -pointsize 28 -gravity north -annotate +0+24 "$sign" \
+  fish 24 60 6 '#d9822b'
+  convert -size 50x70 gradient:"$top-$bottom" \
+    -fill white -draw 'circle 25,27 25,8' \
+    -fill "$bottom" -font Helvetica-Bold -pointsize 24 -gravity north -annotate +0+13 "$sign" \
     -gravity northwest "${ARGS[@]}" \
+    -background "$face" -extent 65x105 \
     "${Q[@]}" "$out"
 }
-small info.jpg '#cfe6ff' '#2a5f9e' i
-small frage.jpg '#fff2c4' '#b07a00' '?'
-small hilfe.jpg '#d8f0d8' '#2e7d32' H
+small info.jpg '#cfe6ff' '#2a5f9e' i '#c0c0c0'
+small frage.jpg '#fff2c4' '#b07a00' '?' '#c0c0c0'
+small hilfe.jpg '#d8f0d8' '#2e7d32' H '#c0dcc0'
 
 # Closing screen: the maker's small logo, the large banner and the fish picture.
 convert -size 33x33 xc:navy -fill yellow -draw 'circle 16,16 16,2' \

@@ -6,15 +6,15 @@
 #include <FL/fl_draw.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 
 namespace {
 
-// The maker's contact lines and founding year, as shown on the screen.
+// The maker's contact lines and founding year, as shown on the screen ("@@" shows one "@").
 constexpr const char* kMakerName = "KALVEN-Software";
 constexpr const char* kMakerContact =
-    "Teichweg 12\n91099 Karpfenhausen\nTelefon 09999 1234-0\nTelefax 09999 1234-9\n"
-    "info@kalven.example";
+    "Teichweg 12\n91099 Karpfen\nTel. 09999 1234-0\nFax 09999 1234-9\ninfo@@kalven.example";
 constexpr const char* kFoundingYear = "gegründet 1989";
 
 Fl_Box* make_label(int x, int y, int w, int h, const char* text, Fl_Color fg, Fl_Font font, int size,
@@ -26,7 +26,8 @@ Fl_Box* make_label(int x, int y, int w, int h, const char* text, Fl_Color fg, Fl
   b->labelfont(font);
   b->labelsize(size);
   if (text != nullptr) b->copy_label(text);
-  b->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER | FL_ALIGN_CLIP);
+  // Not clipped: a text wider than its label still shows whole, centred on the label.
+  b->align(FL_ALIGN_INSIDE | FL_ALIGN_CENTER);
   return b;
 }
 
@@ -48,7 +49,7 @@ Tendebildfrm::Tendebildfrm(const ClosingScreen& s) : Fl_Double_Window(1152, 815)
 
   // Label1 fits its text; its left and top stay.
   Label1 = make_label(48, 248, 81, 32, nullptr, FL_YELLOW, FL_HELVETICA, 27, navy());
-  Label1->copy_label(fltk_ui::u8(s.label1).c_str());
+  Label1->copy_label(label_text(s.label1).c_str());
   {
     int w = 0, h = 0;
     fl_font(FL_HELVETICA, 27);

@@ -6,6 +6,7 @@
 #include <FL/Fl_Button.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 #include "runtime/windows/window_keys.h"
 
@@ -17,7 +18,7 @@ Tfragefrm* form_of(Fl_Widget* b) { return static_cast<Tfragefrm*>(b->window()); 
 
 Fl_Button* make_button(int x, const std::string& caption) {
   auto* b = new Fl_Button(x, 88, 113, 33);
-  b->copy_label(fltk_ui::u8(caption).c_str());
+  b->copy_label(label_text(caption).c_str());
   b->labelsize(kDefaultFontSize);
   return b;
 }
@@ -31,7 +32,7 @@ Tfragefrm::Tfragefrm(const QuestionWindow& w) : Fl_Double_Window(621, 131) {
   callback([](Fl_Widget*, void*) {});  // no title-bar buttons
 
   Label1 = new Fl_Box(56, 16, 537, 49);
-  Label1->copy_label(fltk_ui::u8(w.text).c_str());
+  Label1->copy_label(label_text(w.text).c_str());
   Label1->labelfont(FL_HELVETICA);
   Label1->labelsize(15);
   Label1->labelcolor(FL_BLACK);
@@ -56,6 +57,8 @@ Tfragefrm::Tfragefrm(const QuestionWindow& w) : Fl_Double_Window(621, 131) {
   Image1->image(question_picture());
 
   end();
+  // The picture lies beneath the texts that run over its right and lower part.
+  insert(*Image1, 0);
   default_yes_ = w.default_yes;
   on_help_ = w.on_help;
   before_show = w.before_show;

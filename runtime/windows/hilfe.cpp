@@ -6,11 +6,12 @@
 #include <FL/Fl_Button.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 
 std::string help_text(const HelpWindow& w) {
   std::string text;
-  for (const auto& line : w.lines) text += fltk_ui::u8(line) + "\n";
+  for (const auto& line : w.lines) text += label_text(line) + "\n";
   return text;
 }
 
@@ -25,7 +26,7 @@ Thilfefrm::Thilfefrm(const HelpWindow& w) : Fl_Double_Window(633, 341) {
   });
 
   button_ende = new Fl_Button(264, 296, 113, 33);
-  button_ende->copy_label(fltk_ui::u8(w.close_caption).c_str());
+  button_ende->copy_label(label_text(w.close_caption).c_str());
   button_ende->labelsize(11);
   button_ende->callback([](Fl_Widget* b, void*) { static_cast<Thilfefrm*>(b->window())->button_endeClick(); });
 
@@ -41,6 +42,8 @@ Thilfefrm::Thilfefrm(const HelpWindow& w) : Fl_Double_Window(633, 341) {
   Image1->image(help_picture());
 
   end();
+  // The picture lies beneath the texts that run over its right and lower part.
+  insert(*Image1, 0);
 }
 
 void Thilfefrm::show() {

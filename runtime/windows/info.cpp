@@ -7,6 +7,7 @@
 #include <FL/Fl_Return_Button.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 #include "runtime/windows/window_keys.h"
 
@@ -26,20 +27,20 @@ Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
   button_ok->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_okClick(); });
 
   button_esc = new Fl_Button(224, 96, 113, 33);
-  button_esc->copy_label(fltk_ui::u8(w.cancel_caption).c_str());
+  button_esc->copy_label(label_text(w.cancel_caption).c_str());
   button_esc->labelsize(kDefaultFontSize);
   button_esc->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_escClick(); });
   if (!w.cancel_enabled) button_esc->deactivate();
 
   Label1 = new Fl_Box(56, 16, 513, 57);
-  Label1->copy_label(fltk_ui::u8(w.text).c_str());
+  Label1->copy_label(label_text(w.text).c_str());
   Label1->labelfont(w.error_style ? FL_HELVETICA_BOLD : FL_HELVETICA);
   Label1->labelsize(15);
   Label1->labelcolor(w.error_style ? FL_RED : FL_BLACK);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
 
   button_Hilfe = new Fl_Button(392, 96, 113, 33);
-  button_Hilfe->copy_label(fltk_ui::u8(w.help_caption).c_str());
+  button_Hilfe->copy_label(label_text(w.help_caption).c_str());
   button_Hilfe->labelsize(kDefaultFontSize);
   button_Hilfe->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_HilfeClick(); });
   if (!w.help_enabled) button_Hilfe->deactivate();
@@ -49,6 +50,8 @@ Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
   Image1->image(info_picture());
 
   end();
+  // The picture lies beneath the texts that run over its right and lower part.
+  insert(*Image1, 0);
   on_help_ = w.on_help;
   before_show = w.before_show;
 }

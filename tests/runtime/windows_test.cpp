@@ -7,6 +7,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/fl_draw.H>
 #include <FL/fl_utf8.h>
 
 #include <chrono>
@@ -108,6 +109,27 @@ TEST_F(Windows, InfoWindowLayoutAndTexts) {
   EXPECT_TRUE(f.button_Hilfe->active());
   ASSERT_NE(f.Image1->image(), nullptr);
   EXPECT_EQ(f.Image1->image()->w(), 65);
+}
+
+// Height that FLTK needs to draw a box's label inside its width (symbols and wrapping included).
+int label_height(Fl_Widget* w) {
+  fl_font(w->labelfont(), w->labelsize());
+  int mw = (w->align() & FL_ALIGN_WRAP) ? w->w() : 0, mh = w->h();
+  fl_measure(w->label(), mw, mh);
+  return mh;
+}
+
+TEST_F(Windows, AnAtSignInATextIsShownNotTakenForASymbol) {
+  InfoWindow w = info(false, false);
+  w.text = "Fragen an info@telmor.example";
+  Tinfofrm f(w);
+  fl_font(FL_HELVETICA, 15);
+  int plain_w = 0, plain_h = 0, shown_w = 0, shown_h = 0;
+  fl_measure("Fragen an info@telmor.example", plain_w, plain_h, 0);  // symbols off
+  fl_measure(f.Label1->label(), shown_w, shown_h);
+  // Drawn as the literal text: one line, no room set aside for a symbol.
+  EXPECT_EQ(shown_h, plain_h);
+  EXPECT_EQ(shown_w, plain_w);
 }
 
 TEST_F(Windows, ErrorStyleIsRedAndBold) {
@@ -292,6 +314,16 @@ TEST_F(Windows, ClosingScreenControls) {
                             static_cast<Fl_Widget*>(f.Label6), static_cast<Fl_Widget*>(f.Image4)})
     EXPECT_FALSE(hidden->visible());
   for (Fl_Box* l : {f.Label2, f.Label3, f.Label7, f.Label9}) EXPECT_TRUE(valid_utf8(l->label()));
+  // The contact lines fit their fixed box, and no label holds a lone "@" (a symbol to FLTK).
+  EXPECT_LE(label_height(f.Label3), f.Label3->h()) << f.Label3->label();
+  for (int i = 0; i < f.children(); ++i) {
+    const char* l = f.child(i)->label();
+    for (const char* p = l; p != nullptr && *p != 0; ++p)
+      if (*p == '@') {
+        ASSERT_EQ(p[1], '@') << l;
+        ++p;
+      }
+  }
 }
 
 TEST_F(Windows, ClosingScreenSizeFollowsTheDesktop) {

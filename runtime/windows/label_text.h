@@ -1,0 +1,20 @@
+// Widget labels of the runtime's windows. FLTK reads "@" in a label as the start of a drawn
+// symbol (and sets aside room for it), so a text such as an e-mail address must have it doubled.
+#pragma once
+
+#include <string>
+
+#include "runtime/windows/fltk_ui.h"
+
+// UTF-8 of the Windows-1252 text, every "@" doubled. Not for window captions: FLTK shows those
+// unchanged.
+inline std::string label_text(const std::string& cp1252_text) {
+  const std::string utf8 = fltk_ui::u8(cp1252_text);
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    out += c;
+    if (c == '@') out += '@';
+  }
+  return out;
+}
