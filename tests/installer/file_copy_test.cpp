@@ -39,7 +39,9 @@ TEST_F(FileCopy, FreeSpaceMustHoldTheFileAndOneBuffer) {
     platform::set_free_space_override('D', c.free);
     EXPECT_EQ(copy_file("E:\\doc.pdf", "\\WTELMORD\\doc.pdf"), c.copied);
     EXPECT_EQ(drives.exists('D', "WTELMORD/doc.pdf"), c.copied);
-    if (c.copied) EXPECT_EQ(drives.read('D', "WTELMORD/doc.pdf"), document);
+    if (c.copied) {
+      EXPECT_EQ(drives.read('D', "WTELMORD/doc.pdf"), document);
+    }
     EXPECT_EQ(platform::peek_io_result(), 0);
   }
 }
