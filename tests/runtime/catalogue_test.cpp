@@ -2,6 +2,7 @@
 // inserts and the report of missing texts.
 #include <gtest/gtest.h>
 
+#include "platform/fault.h"
 #include "platform/io_result.h"
 #include "runtime/catalogue.h"
 #include "runtime/run_state.h"
@@ -229,6 +230,20 @@ TEST_F(Catalogue, AFetchIgnoresAnEarlierUncheckedCodeAndLeavesNoneBehind) {
   EXPECT_TRUE(catalogue_ok);
   EXPECT_EQ(platform::peek_io_result(), 0);
   EXPECT_TRUE(ui.events.empty());
+}
+
+TEST_F(Catalogue, AFetchReadsOneRecordWhateverTheCatalogueSize) {
+  auto records = window_texts();
+  for (uint16_t n = 0; n < 3000; ++n) records = with_text(records, 'I', static_cast<uint16_t>(20000 + n), "i");
+  open(records);
+  ASSERT_TRUE(catalogue_ok);
+  const int64_t before = platform::file_op_count();
+  EXPECT_EQ(plain_text(9929), "Schwerer Fehler");
+  EXPECT_EQ(platform::file_op_count() - before, 2);  // one seek, one read
+  // A number the index lacks touches the file not at all.
+  const int64_t again = platform::file_op_count();
+  EXPECT_EQ(read_catalogue_record('T', 4711), "");
+  EXPECT_EQ(platform::file_op_count(), again);
 }
 
 TEST_F(Catalogue, BeforeAnyOpenEveryFetchIsEmptyAndSilent) {
