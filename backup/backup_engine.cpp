@@ -77,8 +77,11 @@ bool count_records() {
     platform::clear_io_result();
     platform::assign(f, data_path(e), e.record_size);
     platform::reset(f);
-    if (platform::take_io_result() != 0) {
-      if (e.required == 1) {
+    const int code = platform::take_io_result();
+    if (code != 0) {
+      // Only a file that is really missing may be created empty: any other failure (a lock, a
+      // denied access) would otherwise wipe an existing optional file.
+      if (e.required == 1 || code != platform::kFileNotFound) {
         s.error_insert = e.file_name;
         show_error(9404, 0);
         return false;

@@ -1,0 +1,202 @@
+// Every file operation of a backup and of a restore failed in turn, once and from then on: the
+// engines must either finish with a whole result or leave the files as their endings promise.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "backup/backup_state.h"
+#include "backup/backup_window.h"
+#include "backup/set_format.h"
+#include "platform/fault.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "platform/system.h"
+#include "runtime/bytes.h"
+#include "runtime/constants.h"
+#include "runtime/run_state.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_drives.h"
+
+namespace {
+
+// Gives up wherever it may, confirms otherwise, and lets the window pauses pass at once.
+class GiveUpUi : public ScriptedUi {
+ public:
+  WindowResult show_info_window(const InfoWindow& w) override {
+    infos.push_back(w.caption);
+    return w.cancel_enabled ? WindowResult::cancel : WindowResult::ok;
+  }
+  WindowResult show_question_window(const QuestionWindow& w) override {
+    return w.cancel_enabled ? WindowResult::cancel : WindowResult::no;
+  }
+  void show_drive_entry(const DriveEntryWindow&) override {}
+  void show_table_viewer(const TableViewerWindow&) override {}
+  void show_progress(int, const std::string&) override {}
+  void pump() override { platform::set_tick_count(platform::tick_count() + 1000); }
+  std::vector<std::string> infos;
+};
+
+using Files = std::map<std::string, std::string>;
+
+Files small_data() {
+  Files f;
+  int seed = 1;
+  for (const auto& e : data_file_table) {
+    if (e.file_name.empty()) continue;
+    std::string bytes(e.record_size * 2u, '\0');
+    for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(seed * 31 + i);
+    f[std::string(e.file_name)] = bytes;
+    ++seed;
+  }
+  f["BRUT.DAT"].clear();
+  return f;
+}
+
+class FaultLoopTest : public testing::Test {
+ protected:
+  TempDrives drives{"CD"};
+  GiveUpUi gui;
+  Files data = small_data();
+
+  FaultLoopTest() {
+    set_ui(&gui);
+    for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
+  }
+  ~FaultLoopTest() override {
+    platform::close(set_data_file);
+    set_ui(nullptr);
+  }
+  void put_sequence(int32_t last) {
+    std::string raw(sequence_record_size, '\0');
+    put_i32le(reinterpret_cast<uint8_t*>(raw.data()), last);
+    drives.write('C', "WTELMORD/ss.dat", raw);
+  }
+  std::string sequence() { return drives.read('C', "WTELMORD/ss.dat"); }
+  void fresh_run() {
+    reset_run_state();
+    rs().data_drive = "C:";
+    gui.infos.clear();
+  }
+  // Records the set holds when it decodes whole; -1 otherwise.
+  long set_records(int number) {
+    const std::string dir_raw = drives.read('D', "WSICH-TELMORD/" + make_set_name(number) + ".W01");
+    const std::string blocks = drives.read('D', "WSICH-TELMORD/" + make_set_name(number) + ".001");
+    SetDirectory dir;
+    if (dir_raw.size() != 2408 ||
+        !decode_directory(reinterpret_cast<const uint8_t*>(dir_raw.data()), backup_block_size, dir))
+      return -1;
+    long records = 0;
+    std::size_t at = 0;
+    std::vector<BlockItem> items;
+    for (const auto& e : dir.entries) {
+      for (int k = 0; k < e.block_count; ++k, at += backup_block_size) {
+        if (at + backup_block_size > blocks.size()) return -1;
+        if (!decode_block(reinterpret_cast<const uint8_t*>(blocks.data()) + at, backup_block_size,
+                          e.record_size, items))
+          return -1;
+        records += static_cast<long>(items.size());
+      }
+    }
+    return records;
+  }
+};
+
+TEST_F(FaultLoopTest, BackupWritesAWholeSetOrNoneAndKeepsEarlierSets) {
+  long data_records = 0;
+  for (const auto& [name, bytes] : data) {
+    for (const auto& e : data_file_table)
+      if (e.file_name == name) data_records += static_cast<long>(bytes.size() / e.record_size);
+  }
+  for (bool persistent : {false, true}) {
+    int64_t n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE(testing::Message() << (persistent ? "persistent" : "once") << " fault at " << n);
+      for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
+      platform::erase_file("D:\\WSICH-TELMORD\\TMR00005.001");
+      platform::erase_file("D:\\WSICH-TELMORD\\TMR00005.W01");
+      platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.001");
+      platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.W01");
+      drives.write('D', "WSICH-TELMORD/TMR00004.001", "earlier set");
+      put_sequence(4);
+      const std::string sequence_before = sequence();
+      fresh_run();
+      platform::reset_faults();
+      platform::inject_fault_at(n, platform::kAccessDenied, persistent);
+      run_backup_window(0, true, false, 'D');
+      const int64_t ops = platform::file_op_count();
+      platform::reset_faults();
+      platform::clear_io_result();
+
+      EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00004.001"), "earlier set");
+      for (const auto& [name, bytes] : data)
+        EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/" + name) == bytes) << name << " changed";
+      if (rs().run_ok == 1) {
+        // An unreadable sequence file starts the numbering again at 1.
+        const int number = rs().set_name.str() == "TMR00001" ? 1 : 5;
+        EXPECT_EQ(make_set_name(number), rs().set_name.str());
+        EXPECT_EQ(set_records(number), data_records);
+      } else {
+        EXPECT_EQ(sequence(), sequence_before);
+        if (!persistent) {
+          EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/TMR00005.001"));
+          EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/TMR00005.W01"));
+        }
+      }
+      if (ops < n) break;
+      ASSERT_LT(n, 2000) << "the backup does not end";
+    }
+    EXPECT_GT(n, 20);  // the loop did reach into the copy
+  }
+}
+
+TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
+  put_sequence(0);
+  fresh_run();
+  run_backup_window(0, true, false, 'D');
+  ASSERT_EQ(rs().run_ok, 1);
+  for (bool persistent : {false, true}) {
+    int64_t n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE(testing::Message() << (persistent ? "persistent" : "once") << " fault at " << n);
+      for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, "old");
+      put_sequence(1);
+      fresh_run();
+      rs().restore_unattended = 1;
+      platform::reset_faults();
+      platform::inject_fault_at(n, platform::kAccessDenied, persistent);
+      bool stopped = false;  // the fatal stop of a list file that cannot be written
+      try {
+        run_backup_window(0, false, false, 'D');
+      } catch (const ProgramExit& e) {
+        stopped = true;
+        EXPECT_EQ(e.status, 2);
+      }
+      const int64_t ops = platform::file_op_count();
+      platform::reset_faults();
+      platform::clear_io_result();
+      if (stopped) {
+        platform::close(set_data_file);
+        platform::close(rs().list_file);
+      }
+
+      EXPECT_EQ(platform::file_mode(), platform::FileMode::read_write);
+      EXPECT_FALSE(set_data_file.is_open());
+      if (rs().run_ok == 1) {
+        for (const auto& [name, bytes] : data)
+          EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/" + name) == bytes) << name;
+      } else if (rs().exit_key == 27 || stopped) {
+        for (const auto& [name, bytes] : data)
+          EXPECT_EQ(drives.read('C', "WTELMORD/TMR/" + name), "old") << name;
+      } else if (!persistent) {
+        EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/STAMM.DAT"));
+      }
+      if (ops < n) break;
+      ASSERT_LT(n, 2000) << "the restore does not end";
+    }
+    EXPECT_GT(n, 20);
+  }
+}
+
+}  // namespace
