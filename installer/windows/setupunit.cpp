@@ -2,6 +2,7 @@
 #include "installer/windows/setupunit.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Image.H>
 #include <FL/fl_utf8.h>
 
 #include <string>
@@ -100,6 +101,12 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   k_esc = new Fl_Button(280, 335, 113, 33, "Abbrechen");
   k_esc->labelsize(kDefaultFontSize);
   k_esc->image(cancel_symbol());
+  // FLTK draws a button's image unchanged when the button is disabled: give it a faded copy.
+  if (cancel_symbol() != nullptr) {
+    faded_cancel_ = cancel_symbol()->copy();
+    faded_cancel_->inactive();
+    k_esc->deimage(faded_cancel_);
+  }
   k_esc->align(FL_ALIGN_IMAGE_NEXT_TO_TEXT);
   k_esc->shortcut(FL_Escape);
   k_esc->callback([](Fl_Widget* b, void*) { form_of(b)->k_escClick(); });
@@ -139,6 +146,8 @@ Tsetupfrm::~Tsetupfrm() {
   }
   Image1->image(nullptr);
   delete picture_;
+  k_esc->deimage(nullptr);
+  delete faded_cancel_;
 }
 
 Tsetupfrm* Tsetupfrm::current() { return the_form; }

@@ -53,4 +53,5 @@ class Tsetupfrm : public Fl_Double_Window {
   static void activate_timer(void* self);
   bool activated_ = false;
   Fl_Image* picture_ = nullptr;
+  Fl_Image* faded_cancel_ = nullptr;
 };
