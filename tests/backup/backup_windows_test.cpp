@@ -17,7 +17,10 @@
 #include "backup/windows/datensicherlw.h"
 #include "backup/windows/inputzeiglws.h"
 #include "platform/system.h"
+#include "runtime/bytes.h"
 #include "runtime/run_state.h"
+#include "runtime/windows/info.h"
+#include "tests/support/scripted_ui.h"
 #include "runtime/windows/fltk_ui.h"
 #include "tests/support/test_drives.h"
 
@@ -206,6 +209,47 @@ TEST(BackupDriveChoice, ButtonWaitsForAPickAndTheGroupFitsTheItems) {
   EXPECT_FALSE(seen.button_active_before);
   EXPECT_TRUE(seen.open_after_close_request);
   EXPECT_TRUE(seen.button_active_after);
+}
+
+// Confirms every information window that opens, as a user would.
+void confirm_messages(void* count) {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    if (auto* info = dynamic_cast<Tinfofrm*>(w); info && info->shown()) {
+      ++*static_cast<int*>(count);
+      info->button_okClick();  // hides it: the window list changes, so look no further
+      break;
+    }
+  }
+  Fl::repeat_timeout(0.05, confirm_messages, count);
+}
+
+TEST(BackupWindow, RestoreRunsInsideTheRealWindowAndClosesIt) {
+  TempDrives drives{"C"};
+  std::string stamm(608 * 3, '\0');
+  for (std::size_t i = 0; i < stamm.size(); i += 5) stamm[i] = static_cast<char>(i);
+  drives.write('C', "WTELMORD/TMR/STAMM.DAT", stamm);
+  for (const char* name : {"TEICH.DAT", "HALLE.DAT", "BRUT.DAT", "FUTTER.DAT", "KALK.DAT", "PP.DAT"})
+    drives.write('C', std::string("WTELMORD/TMR/") + name, "");
+  {
+    ScopedScriptedUi scripted;
+    scripted.ui.answer("info");
+    rs().data_drive = "C:";
+    run_backup_window(0, true, false, 'C');
+    ASSERT_EQ(rs().run_ok, 1);
+  }
+  drives.write('C', "WTELMORD/TMR/STAMM.DAT", "spoilt");
+  UiScope scope;
+  rs().data_drive = "C:";
+  rs().restore_unattended = 1;
+  int confirmed = 0;
+  Fl::add_timeout(0.05, confirm_messages, &confirmed);
+  run_backup_window(2300, false, false, 'C');
+  Fl::remove_timeout(confirm_messages, &confirmed);
+  EXPECT_EQ(rs().run_ok, 1);
+  EXPECT_EQ(confirmed, 1);  // the closing message
+  EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/STAMM.DAT") == stamm);
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    EXPECT_FALSE(w->shown()) << "a window stayed open";
 }
 
 }  // namespace
