@@ -59,6 +59,16 @@ int UpperCaseInput::handle(int event) {
   return Fl_Input::handle(event);
 }
 
+void UpperCaseInput::draw() {
+  if (Fl::focus() == this || mark() == position()) return Fl_Input::draw();
+  // FLTK paints a selection only in the focused field: let it believe so for this one drawing.
+  // No focus events are sent and nothing else runs meanwhile.
+  Fl_Widget* focused = Fl::focus_;
+  Fl::focus_ = this;
+  Fl_Input::draw();
+  Fl::focus_ = focused;
+}
+
 PlainLabel::PlainLabel(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {
   clear_flag(SHORTCUT_LABEL);
   box(FL_NO_BOX);

@@ -11,11 +11,13 @@
 
 class Fl_Image;
 
-// A one-line field that turns every typed or pasted letter to upper case.
+// A one-line field that turns every typed or pasted letter to upper case and keeps showing its
+// selection when it loses the focus.
 class UpperCaseInput : public Fl_Input {
  public:
   UpperCaseInput(int x, int y, int w, int h);
   int handle(int event) override;
+  void draw() override;
 };
 
 // A label that shows its text as it is: no access-key underline, no "@" symbols.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <functional>
 #include <string>
@@ -101,6 +102,39 @@ TEST_F(SetupWindow, TypedLettersTurnToUpperCase) {
   type_key(&form, '4', "4");
   type_key(&form, 'F', "F");
   EXPECT_STREQ(form.Edit1->value(), "4F");
+  form.hide();
+}
+
+// Pixels of the letter field that show the selection colour.
+int selection_pixels(Tsetupfrm& form) {
+  Fl::flush();
+  form.make_current();
+  UpperCaseInput* e = form.Edit1;
+  uchar* img = fl_read_image(nullptr, e->x() + 2, e->y() + 2, e->w() - 4, e->h() - 4);
+  uchar r, g, b;
+  Fl::get_color(e->selection_color(), r, g, b);
+  int n = 0;
+  for (int i = 0; i < (e->w() - 4) * (e->h() - 4); ++i)
+    if (img[3 * i] == r && img[3 * i + 1] == g && img[3 * i + 2] == b) ++n;
+  delete[] img;
+  return n;
+}
+
+TEST_F(SetupWindow, SelectionStaysVisibleWhenTheFieldLosesFocus) {
+  Tsetupfrm form;
+  form.show();
+  ASSERT_TRUE(pump_until([&] { return Fl::focus() == form.Edit1; }));
+  form.Edit1->position(0, 1);  // "C" selected
+  form.Edit1->redraw();
+  const int focused = selection_pixels(form);
+  EXPECT_GT(focused, 20);
+  form.k_ok->take_focus();
+  form.Edit1->redraw();
+  EXPECT_NE(Fl::focus(), form.Edit1);
+  EXPECT_EQ(selection_pixels(form), focused);
+  form.Edit1->position(1, 1);  // no selection: nothing highlighted
+  form.Edit1->redraw();
+  EXPECT_EQ(selection_pixels(form), 0);
   form.hide();
 }
 
