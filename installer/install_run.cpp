@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "backup/backup_window.h"
+#include "conversion/data_files.h"
+#include "conversion/umsetzrout.h"
 #include "installer/extraction.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
+#include "platform/record_file.h"
 #include "runtime/constants.h"
+#include "runtime/io_check.h"
 #include "runtime/messages.h"
 #include "runtime/program.h"
 #include "runtime/run_state.h"
@@ -19,6 +24,10 @@ namespace {
 
 constexpr int64_t bytes_per_unit = 1000000;
 constexpr int64_t units_needed = 10;
+
+constexpr const char* master_path = "\\WTELMORD\\TMR\\stamm.dat";
+constexpr uint16_t demo_title = 2300;
+constexpr char demo_drive = 'C';
 
 const char* const install_folders[] = {
     "\\WTELMORD", "\\WTELMORD\\TMR", "\\WTELMORD\\TDB", "\\WTELMORD\\SPOOL", "\\WTELMORD\\BILDER",
@@ -55,11 +64,50 @@ void install_on_letter() {
   ui().set_status("Sie finden die Programme im Ordner \\WTELMORD auf Laufwerk " + letter);
 }
 
+// Opens the master file for reading and closes it again; the result of the opening.
+int32_t try_master_file() {
+  platform::RecordFile f;
+  platform::assign(f, master_path, master_record_size);
+  platform::clear_io_result();
+  platform::reset(f);
+  const int32_t code = platform::take_io_result();
+  if (f.is_open()) platform::close(f);
+  platform::clear_io_result();
+  return code;
+}
+
+// A first installation gets the demonstration data from the example set on drive C.
+// False when the run must end here (run_ok tells how).
+bool give_demonstration_data() {
+  rs().io_code = try_master_file();
+  if (rs().io_code == 0) return true;
+  rs().restore_unattended = 1;
+  run_backup_window(demo_title, false, false, demo_drive);
+  if (rs().run_ok == 0) return false;
+  rs().io_code = try_master_file();
+  return rs().io_code == 0;
+}
+
+// Reads the master record and converts older data. A master file that opens but holds no whole
+// record stops the program at its read, so that no decision is taken on stale bytes.
+void check_data_version() {
+  platform::RecordFile f;
+  platform::assign(f, master_path, master_record_size);
+  platform::reset(f);
+  check_io(1);
+  platform::read_record(f, rs().master_rec.data());
+  check_io(2);
+  platform::close(f);
+  platform::clear_io_result();
+  if (get_data_version(rs().master_rec) != current_data_version) run_conversion();
+}
+
 }  // namespace
 
 void k_okClick() {
   rs().run_ok = 0;
   install_on_letter();
+  if (rs().run_ok == 1 && give_demonstration_data()) check_data_version();
   if (rs().run_ok == 1)
     show_info(32, 0, false);
   else
