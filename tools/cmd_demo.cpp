@@ -111,6 +111,16 @@ int demo(int argc, char** argv) {
   return ok ? 0 : 1;
 }
 
+int demo_data(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: telmor-medium demo-data DIR\n");
+    return 2;
+  }
+  return write_demo_data(argv[1]) ? 0 : 1;
+}
+
 const CommandRegistrar demo_command("demo", "demo OUTDIR [MEDIUM_SOURCES]", demo);
+const CommandRegistrar demo_data_command("demo-data", "demo-data DIR   (the demonstration data files)",
+                                         demo_data);
 
 }  // namespace

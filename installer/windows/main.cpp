@@ -9,6 +9,7 @@
 #include "installer/setup_start.h"
 #include "installer/windows/setupunit.h"
 #include "platform/drives.h"
+#include "platform/filesys.h"
 #include "platform/system.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
@@ -28,6 +29,21 @@ class SetupUi : public FltkUi {
   }
 };
 
+// For tests driving the real program: TELMOR_FREE_SPACE="D=9999999,E=0" fixes the free space
+// that drives report, as a nearly full disk would.
+void apply_free_space_overrides() {
+  const char* spec = std::getenv("TELMOR_FREE_SPACE");
+  if (spec == nullptr) return;
+  std::string s = spec;
+  for (std::size_t pos = 0; pos < s.size();) {
+    std::size_t end = s.find(',', pos);
+    if (end == std::string::npos) end = s.size();
+    const std::string item = s.substr(pos, end - pos);
+    if (item.size() > 2 && item[1] == '=') platform::set_free_space_override(item[0], std::atoll(item.c_str() + 2));
+    pos = end + 1;
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -38,6 +54,7 @@ int main() {
     return 1;
   }
   set_ui(&fltk);
+  apply_free_space_overrides();
   acquire_instance_guard();
   // The application title: the program's name in the task bar and on plain message boxes.
   Fl_Window::default_xclass(fltk_ui::application_title);

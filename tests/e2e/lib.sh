@@ -10,7 +10,9 @@ export XDG_RUNTIME_DIR=$E2E_TMP/run
 mkdir -p "$TELMOR_DRIVES" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 SETUP_PID=""
-SEEN_WINDOWS=()
+# Captions of the windows found, one a line (wait_window runs in command substitutions).
+SEEN=$E2E_TMP/seen
+: >"$SEEN"
 
 cleanup() {
   [ -n "$SETUP_PID" ] && kill -9 "$SETUP_PID" 2>/dev/null || true
@@ -20,7 +22,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  echo "windows seen: ${SEEN_WINDOWS[*]:-none}" >&2
+  echo "windows seen: $(tr '\n' ';' <"$SEEN")" >&2
   exit 1
 }
 
@@ -53,7 +55,7 @@ wait_window() {
   while [ $SECONDS -lt $deadline ]; do
     id=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null | head -n1 || true)
     if [ -n "$id" ]; then
-      SEEN_WINDOWS+=("$(xdotool getwindowname "$id")")
+      xdotool getwindowname "$id" >>"$SEEN"
       echo "$id"
       return 0
     fi
@@ -82,7 +84,8 @@ type_text() {
   xdotool type --delay 50 "$2"
 }
 
-# wait_exit [SECONDS]: the program's exit status.
+# wait_exit [SECONDS]: waits for the program (call it directly, not in $(...): only this shell
+# can wait for its child) and leaves its exit status in EXIT_STATUS.
 wait_exit() {
   local limit=${1:-20}
   local deadline=$((SECONDS + limit))
@@ -90,10 +93,9 @@ wait_exit() {
     [ $SECONDS -lt $deadline ] || fail "the program did not end within ${limit}s"
     sleep 0.1
   done
-  local status=0
-  wait "$SETUP_PID" || status=$?
+  EXIT_STATUS=0
+  wait "$SETUP_PID" || EXIT_STATUS=$?
   SETUP_PID=""
-  echo "$status"
 }
 
 # same_file A B: byte for byte equal.
