@@ -1,6 +1,10 @@
 // Fault injection: the Nth operation, or every operation on one file, fails with a given code.
 #include "platform/fault.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "platform/drives.h"
@@ -9,6 +13,7 @@ namespace platform {
 
 namespace {
 int64_t op_count = 0;
+int64_t process_op_count = 0;  // never reset: the crash point counts from the start
 int64_t fail_at = 0;
 bool fail_persistent = false;
 int fail_code = 0;
@@ -39,8 +44,20 @@ void reset_faults() {
   fail_host_code = 0;
 }
 
+// TELMOR_CRASH_AT_OP=N: the process kills itself (SIGKILL) at its Nth file operation, for
+// crash-consistency tests of the real programs.
+int64_t crash_at() {
+  static const int64_t n = [] {
+    const char* v = std::getenv("TELMOR_CRASH_AT_OP");
+    return v != nullptr ? std::atoll(v) : 0;
+  }();
+  return n;
+}
+
 int fault_check(const std::string& host_path) {
   ++op_count;
+  ++process_op_count;
+  if (process_op_count == crash_at()) kill(getpid(), SIGKILL);
   if (!fail_host.empty() && host_path == fail_host) return fail_host_code;
   if (fail_at > 0 && (op_count == fail_at || (fail_persistent && op_count > fail_at))) return fail_code;
   return 0;

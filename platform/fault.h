@@ -15,7 +15,8 @@ void inject_fault_at(int64_t n, int code, bool persistent = false);
 void inject_fault_on(std::string_view dos_path, int code);
 void reset_faults();
 
-// Called by the platform at each operation: 0, or the code to fail with.
+// Called by the platform at each operation: 0, or the code to fail with. With the environment
+// variable TELMOR_CRASH_AT_OP=N the process kills itself at its Nth operation.
 int fault_check(const std::string& host_path);
 
 }  // namespace platform

@@ -93,9 +93,42 @@ fs::path set_file(const fs::path& base, const std::string& ext) {
   return {};
 }
 
+// The application's own backup of a drive: its data folder into its backup folder, numbered by
+// its sequence file \WTELMORD\ss.dat.
+int backup_in_place(const fs::path& drive_root) {
+  if (find_data_folder(drive_root).empty()) {
+    std::fprintf(stderr, "backup: %s holds no folder WTELMORD\\TMR\n", drive_root.c_str());
+    return 1;
+  }
+  std::string tmpl = (fs::temp_directory_path() / "telmor-medium-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) return 1;
+  const fs::path table = tmpl;
+  std::error_code ec;
+  fs::create_directory_symlink(fs::absolute(drive_root), table / "c:", ec);
+  if (ec) {
+    fs::remove_all(table, ec);
+    return 1;
+  }
+  platform::use_drive_table(table.string());
+  BatchUi batch;
+  set_ui(&batch);
+  reset_run_state();
+  rs().data_drive = "C:";
+  run_backup_window(0, true, false, 'C');
+  set_ui(nullptr);
+  fs::remove_all(table, ec);
+  if (rs().run_ok != 1) {
+    std::fprintf(stderr, "backup: no set was written\n");
+    return 1;
+  }
+  std::printf("%s written to %s\n", rs().set_name.str().c_str(), (drive_root / "WSICH-TELMORD").c_str());
+  return 0;
+}
+
 int cmd_backup(int argc, char** argv) {
+  if (argc == 2) return backup_in_place(argv[1]);
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: telmor-medium backup DATA_DRIVE_ROOT OUT_DIR [NUMBER]\n");
+    std::fprintf(stderr, "usage: telmor-medium backup DRIVE_ROOT | DATA_DRIVE_ROOT OUT_DIR [NUMBER]\n");
     return 2;
   }
   const fs::path data = find_data_folder(argv[1]);
@@ -202,7 +235,9 @@ int cmd_verify(int argc, char** argv) {
   return 0;
 }
 
-const CommandRegistrar backup_command("backup", "backup DATA_DRIVE_ROOT OUT_DIR [NUMBER]", cmd_backup);
+const CommandRegistrar backup_command(
+    "backup", "backup DRIVE_ROOT | DATA_DRIVE_ROOT OUT_DIR [NUMBER]   (without OUT_DIR: into the "
+              "drive's own backup folder, numbered by its sequence file)", cmd_backup);
 const CommandRegistrar sets_command("sets", "sets DIR", cmd_sets);
 const CommandRegistrar verify_command("verify", "verify SET", cmd_verify);
 

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Crash consistency of the backup: telmor-medium backup is killed (SIGKILL) at every one of its
+# file operations in turn, and by kill -9 from outside at random moments. After every crash the
+# sequence file may only name a set that is whole, and the next backup must succeed.
+# Usage: crash_e2e.sh BUILD_DIR
+set -euo pipefail
+BUILD_DIR=$(cd "$1" && pwd)
+TOOL=$BUILD_DIR/telmor-medium
+# A memory file system where there is one: the runs flush their sets to stable storage.
+tmp=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
+ROOT=$(mktemp -d "$tmp/telmor-crash-XXXXXX")
+trap 'rm -rf "$ROOT"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The set the sequence file names must decode whole.
+check_named_set() {
+  local seq=$ROOT/WTELMORD/ss.dat last
+  [ -f "$seq" ] || return 0
+  [ "$(stat -c %s "$seq")" -ge 4 ] || return 0
+  last=$(od -An -td4 -N4 "$seq" | tr -d ' ')
+  [ "$last" -gt 0 ] || return 0
+  local name
+  name=$(printf 'TMR%05d' "$last")
+  "$TOOL" verify "$ROOT/WSICH-TELMORD/$name" >"$ROOT/verify.log" 2>&1 ||
+    fail "after $1 the sequence file names $name, which is not whole: $(tail -1 "$ROOT/verify.log")"
+}
+
+backup() {
+  "$TOOL" backup "$ROOT" >/dev/null 2>&1
+}
+
+"$TOOL" demo-data "$ROOT/WTELMORD/TMR" >/dev/null
+backup || fail "the first backup failed"
+
+n=1
+while :; do
+  status=0
+  { TELMOR_CRASH_AT_OP=$n "$TOOL" backup "$ROOT" >/dev/null 2>&1; } 2>/dev/null || status=$?
+  check_named_set "a crash at operation $n"
+  [ "$status" = 137 ] || break
+  n=$((n + 1))
+  [ $n -lt 5000 ] || fail "the backup does not end"
+done
+[ "$status" = 0 ] || fail "the run past the last crash point ended with $status"
+echo "killed at each of $((n - 1)) file operations"
+
+# Some bulk, so that a backup lasts long enough to be hit from outside.
+head -c $((19052 * 200)) /dev/urandom >>"$ROOT/WTELMORD/TMR/TEICH.DAT"
+
+for i in $(seq 1 12); do
+  "$TOOL" backup "$ROOT" >/dev/null 2>&1 &
+  pid=$!
+  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+  { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true
+  check_named_set "kill -9 number $i"
+done
+
+backup || fail "the backup after the crashes failed"
+check_named_set "the final backup"
+echo "ok"
