@@ -1,0 +1,507 @@
+// The fuzz targets: one world of temporary drives per input, the real routine, then the rules.
+#include "tests/fuzz/targets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "backup/backup_state.h"
+#include "backup/backup_window.h"
+#include "backup/set_format.h"
+#include "conversion/data_files.h"
+#include "conversion/umsetzrout.h"
+#include "installer/archive_format.h"
+#include "installer/extraction.h"
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
+#include "platform/system.h"
+#include "runtime/catalogue.h"
+#include "runtime/catalogue_format.h"
+#include "runtime/constants.h"
+#include "runtime/run_state.h"
+#include "tests/fuzz/fuzz_ui.h"
+#include "tests/support/test_drives.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void abort_on_failure(const std::string& what) {
+  std::fprintf(stderr, "fuzz rule broken: %s\n", what.c_str());
+  std::abort();
+}
+
+FuzzFailureHook failure_hook = nullptr;
+bool last_whole = false;
+
+[[noreturn]] void fail(const std::string& what) {
+  if (failure_hook != nullptr) failure_hook(what);
+  abort_on_failure(what);
+}
+
+FuzzUi& fuzz_ui() {
+  static FuzzUi instance;
+  return instance;
+}
+
+// One input's world: fresh drives, a clean run state and the unattended interface.
+struct World {
+  TempDrives drives;
+  explicit World(std::string_view letters) : drives(letters) {
+    platform::set_exit_hook([](int status, bool handlers) { throw ProgramExit{status, handlers}; });
+    close_catalogue();
+    platform::close(set_data_file);
+    reset_everything();
+    fuzz_ui().reset();
+    set_ui(&fuzz_ui());
+  }
+  ~World() {
+    close_catalogue();
+    platform::close(set_data_file);
+    reset_everything();
+    set_ui(nullptr);
+  }
+};
+
+// Runs a routine; true when it ended the program.
+bool ends_program(const std::function<void()>& routine) {
+  try {
+    routine();
+  } catch (const ProgramExit&) {
+    return true;
+  }
+  return false;
+}
+
+std::string_view as_text(const uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// ---- Every file of the drives, to tell what a routine wrote ----
+
+using Tree = std::map<std::string, std::string>;  // path below the drives' root -> content
+
+Tree snapshot(const TempDrives& d) {
+  Tree tree;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(d.root(), ec); it != fs::end(it);
+       it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), d.root(), ec).generic_string();
+    if (rel == "drives" || rel.rfind("drives/", 0) == 0) continue;
+    const fs::file_status st = it->symlink_status(ec);
+    if (fs::is_symlink(st)) {
+      tree[rel] = "symlink";
+    } else if (fs::is_regular_file(st)) {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      tree[rel] = "file:" + s.str();
+    }
+  }
+  return tree;
+}
+
+bool under(const std::string& path, const std::vector<std::string>& folders) {
+  return std::any_of(folders.begin(), folders.end(),
+                     [&](const std::string& f) { return path.rfind(f, 0) == 0; });
+}
+
+// Every file that appeared, changed or went away lies inside one of `folders`.
+void changes_only_under(const Tree& before, const Tree& after,
+                        const std::vector<std::string>& folders, const char* routine) {
+  for (const auto& [path, content] : after) {
+    auto old = before.find(path);
+    if ((old == before.end() || old->second != content) && !under(path, folders))
+      fail(std::string(routine) + " wrote " + path);
+  }
+  for (const auto& [path, content] : before)
+    if (after.count(path) == 0 && !under(path, folders))
+      fail(std::string(routine) + " removed " + path);
+}
+
+// ---- A catalogue holding every text the engines ask for ----
+
+void put_catalogue(const TempDrives& d, char drive) {
+  const std::vector<std::pair<char, std::vector<uint16_t>>> numbers = {
+      {'E', {9403, 9404, 9406, 9602, 9603}},
+      {'F', {9910}},
+      {'H', {942, 962}},
+      {'I', {32, 9403, 9404, 9405, 9406, 9407, 9408, 9409, 9410, 9414, 9415, 9910}},
+      {'K', {1}},
+      {'T', {9510, 9601, 9602, 9603, 9604, 9608, 9609, 9610, 9802, 9901, 9904, 9907, 9929}},
+      {'U', {2300, 2301}},
+  };
+  std::vector<CatalogueRecord> records;
+  for (const auto& [kind, list] : numbers)
+    for (uint16_t n : list) records.push_back({kind, n, std::string(1, kind) + std::to_string(n) + " $$$"});
+  d.write(drive, "WTELMORD/TDB/text.txt", encode_catalogue(records));
+  open_catalogue(std::string(1, drive) + ":\\WTELMORD\\TDB");
+  if (!catalogue_ok) fail("the fixture catalogue does not open");
+}
+
+// Size in bytes of a file named by a DOS path, -1 when it does not open.
+int64_t dos_file_size(const std::string& dos_path) {
+  platform::RecordFile f;
+  platform::clear_io_result();
+  platform::assign(f, dos_path, 1);
+  platform::reset(f);
+  const int64_t n = f.is_open() ? platform::file_size(f) : -1;
+  platform::close(f);
+  platform::clear_io_result();
+  return n;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+void set_fuzz_failure_hook(FuzzFailureHook hook) { failure_hook = hook; }
+
+bool fuzz_last_input_whole() { return last_whole; }
+
+// ---- Installation archive ----
+
+int fuzz_extract(const uint8_t* data, std::size_t size) {
+  World w("CDE");
+  TempDrives& d = w.drives;
+  for (const char* f : {"WTELMORD/TMR", "WTELMORD/TDB", "WTELMORD/SPOOL", "WTELMORD/BILDER"})
+    d.mkdir('D', f);
+  platform::set_free_space_override('D', 500000000);
+  if (platform::set_current_dir("D:\\") != 0) fail("drive D is not usable");
+  rs().source_dir = "E:\\";
+  const std::string_view bytes = as_text(data, size);
+  d.write('E', std::string(archive_directory_name), bytes.substr(0, archive_directory_size));
+  d.write('E', std::string(archive_stream_name),
+          size > archive_directory_size ? bytes.substr(archive_directory_size) : std::string_view());
+
+  const Tree before = snapshot(d);
+  const bool ended = ends_program(extract_archive);
+  changes_only_under(before, snapshot(d), {"drive_d/WTELMORD/"}, "the extraction");
+  last_whole = !ended && rs().run_ok == 1;
+
+  if (!ended && rs().run_ok == 1) {
+    if (size < archive_directory_size) fail("extraction succeeded without a whole directory");
+    ArchiveDirectoryRecord record;
+    std::copy(data, data + archive_directory_size, record.begin());
+    const ArchiveDirectory dir = decode_directory(record);
+    if (dir.count > archive_max_entries) fail("extraction succeeded with an impossible count");
+    for (std::size_t k = 0; k < dir.count; ++k) {
+      const std::string& name = dir.entries[k].name;
+      if (!name.empty() && !platform::file_exists(name))
+        fail("extraction succeeded but " + name + " is missing");
+    }
+  }
+  return 0;
+}
+
+// ---- Message catalogue ----
+
+int fuzz_catalogue(const uint8_t* data, std::size_t size) {
+  World w("C");
+  TempDrives& d = w.drives;
+  last_whole = false;
+  const std::string_view bytes = as_text(data, size);
+  d.write('C', "WTELMORD/TDB/text.txt", bytes);
+  const Tree before = snapshot(d);
+
+  const CatalogueDecode file = decode_catalogue(bytes);
+  std::set<uint16_t> numbers{0, 1, 32, 9603, 65535};
+  for (const auto& r : file.records) {
+    if (numbers.size() >= 48) break;
+    numbers.insert(r.number);
+  }
+  auto in_file = [&](char kind, uint16_t number, const std::string& text) {
+    return std::any_of(file.records.begin(), file.records.end(), [&](const CatalogueRecord& r) {
+      return r.kind == kind && r.number == number && r.text == text;
+    });
+  };
+
+  const bool ended = ends_program([&] {
+    open_catalogue("C:\\WTELMORD\\TDB");
+    const bool opened = catalogue_ok;
+    last_whole = opened;
+    for (char kind : std::string_view("EFHIKTUA\xC4")) {
+      for (uint16_t n : numbers) {
+        const std::string t = read_catalogue_record(kind, n);
+        if (catalogue_ok && !opened) fail("a text was found in a catalogue that did not open");
+        if (catalogue_ok && !in_file(kind, n, t))
+          fail(std::string("text ") + kind + std::to_string(n) + " is not the file's");
+        if (!catalogue_ok && !t.empty()) fail("a text came with a failed fetch");
+      }
+    }
+    // The fetches of every kind, with inserts that hold the placeholder themselves.
+    report_missing_texts = opened ? 1 : 0;
+    for (uint16_t n : numbers) {
+      rs().error_insert = std::string(70, 'e') + "$$$";
+      if (error_text(n).size() > 80) fail("error text longer than 80");
+      if (!rs().error_insert.empty()) fail("error insert not used up");
+      if (question_text(n).size() > 164) fail("question text longer than 164");
+      rs().msg_insert = "$$$" + std::string(100, 'i');
+      if (info_text(n).size() > 164) fail("info text longer than 164");
+      if (!rs().msg_insert.empty()) fail("message insert not used up");
+      if (plain_text(n).size() > 80) fail("caption longer than 80");
+      if (title_text(n).size() > 80) fail("title longer than 80");
+    }
+  });
+  if (ended) fail("fetching texts ended the program");
+  close_catalogue();
+  changes_only_under(before, snapshot(d), {}, "the catalogue");
+  return 0;
+}
+
+// ---- Backup set ----
+
+namespace {
+
+// After a restore reported success: the directory is sound, and every file it names holds
+// exactly the records its blocks carry (the last entry of a name wins).
+void check_restored_set(std::string_view directory, std::string_view stream) {
+  if (directory.size() < set_directory_size) fail("restore succeeded without a whole directory");
+  SetDirectory dir;
+  if (!decode_directory(reinterpret_cast<const uint8_t*>(directory.data()), backup_block_size, dir))
+    fail("restore succeeded with a damaged directory");
+  std::map<std::string, std::pair<std::string, int64_t>> expected;  // upper path -> path, bytes
+  std::vector<uint8_t> block(backup_block_size);
+  std::size_t offset = 0;
+  for (const auto& e : dir.entries) {
+    int64_t records = 0;
+    for (uint16_t b = 0; b < e.block_count; ++b, offset += backup_block_size) {
+      std::fill(block.begin(), block.end(), 0);
+      const std::size_t valid =
+          offset < stream.size() ? std::min<std::size_t>(backup_block_size, stream.size() - offset) : 0;
+      std::copy_n(stream.data() + std::min(offset, stream.size()), valid, block.begin());
+      std::vector<BlockItem> items;
+      if (!decode_block(block.data(), valid, e.record_size, items))
+        fail("restore succeeded over a damaged block of " + e.path);
+      records += static_cast<int64_t>(items.size());
+    }
+    expected[upper(e.path)] = {e.path, records * e.record_size};
+  }
+  for (const auto& [key, want] : expected) {
+    const int64_t got = dos_file_size(want.first);
+    if (got != want.second)
+      fail("restored " + want.first + " holds " + std::to_string(got) + " bytes, the set " +
+           std::to_string(want.second));
+  }
+}
+
+}  // namespace
+
+int fuzz_restore(const uint8_t* data, std::size_t size) {
+  World w("CD");
+  TempDrives& d = w.drives;
+  put_catalogue(d, 'C');
+  d.write('C', "WTELMORD/TMR/STAMM.DAT", std::string(608, 'o'));
+  d.write('C', "WTELMORD/TMR/PP.DAT", std::string(1198, 'o'));
+  rs().data_drive = "C:";
+  rs().restore_unattended = 1;
+  if (platform::set_current_dir("C:\\") != 0) fail("drive C is not usable");
+  const std::string_view bytes = as_text(data, size);
+  const std::string_view directory = bytes.substr(0, set_directory_size);
+  const std::string_view stream =
+      size > set_directory_size ? bytes.substr(set_directory_size) : std::string_view();
+  d.write('D', "WSICH-TELMORD/TMR00001.W01", directory);
+  d.write('D', "WSICH-TELMORD/TMR00001.001", stream);
+
+  const Tree before = snapshot(d);
+  const bool ended = ends_program([] { run_backup_window(2300, false, false, 'D'); });
+  changes_only_under(before, snapshot(d), {"drive_c/WTELMORD/"}, "the restore");
+  if (platform::file_mode() != platform::FileMode::read_write)
+    fail("the restore left the read-only file mode behind");
+  last_whole = !ended && rs().run_ok == 1;
+  if (last_whole) check_restored_set(directory, stream);
+  return 0;
+}
+
+// ---- Sequence file ----
+
+namespace {
+
+// A small data folder: one record in every file of the table, a marker in its first byte.
+void put_small_data(const TempDrives& d) {
+  int marker = 1;
+  for (const auto& e : data_file_table) {
+    if (e.file_name.empty()) continue;
+    std::string record(e.record_size, '\0');
+    record[0] = static_cast<char>(marker++);
+    d.write('C', "WTELMORD/TMR/" + std::string(e.file_name), record);
+  }
+}
+
+bool is_set_file_name(const std::string& name, std::string_view extension) {
+  if (name.size() != 12 || name.compare(0, 3, "TMR") != 0 || name.compare(8, 4, extension) != 0)
+    return false;
+  return std::all_of(name.begin() + 3, name.begin() + 8,
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+int fuzz_sequence(const uint8_t* data, std::size_t size) {
+  World w("CD");
+  TempDrives& d = w.drives;
+  put_catalogue(d, 'C');
+  put_small_data(d);
+  const std::string_view bytes = as_text(data, size);
+  d.write('C', "WTELMORD/ss.dat", bytes);
+  platform::set_free_space_override('D', 500000000);
+  rs().data_drive = "C:";
+  if (platform::set_current_dir("C:\\") != 0) fail("drive C is not usable");
+
+  const Tree before = snapshot(d);
+  const bool ended = ends_program([] { run_backup_window(2301, true, false, 'D'); });
+  const Tree after = snapshot(d);
+  changes_only_under(before, after, {"drive_c/WTELMORD/", "drive_d/WSICH-TELMORD/"}, "the backup");
+  last_whole = !ended && rs().run_ok == 1;
+  if (ended) return 0;
+
+  std::vector<std::string> new_sets;
+  for (const auto& [path, content] : after)
+    if (path.rfind("drive_d/", 0) == 0 && before.count(path) == 0) new_sets.push_back(path);
+  const std::string sequence = d.read('C', "WTELMORD/ss.dat");
+  if (rs().run_ok != 1) {
+    if (!new_sets.empty()) fail("a failed backup left " + new_sets.front());
+    if (size >= static_cast<std::size_t>(sequence_record_size) && sequence != bytes)
+      fail("a failed backup changed a readable sequence file");
+    return 0;
+  }
+  // A whole set under a name the set choice can list, and the sequence moved on to a number
+  // the next backup can name.
+  if (new_sets.size() != 2) fail("a backup wrote " + std::to_string(new_sets.size()) + " files");
+  const std::string prefix = "drive_d/WSICH-TELMORD/";
+  const std::string data_name = new_sets[0].substr(std::min(prefix.size(), new_sets[0].size()));
+  const std::string dir_name = new_sets[1].substr(std::min(prefix.size(), new_sets[1].size()));
+  if (!is_set_file_name(data_name, ".001") || !is_set_file_name(dir_name, ".W01") ||
+      data_name.compare(0, 8, dir_name, 0, 8) != 0)
+    fail("the new set is named " + data_name + " and " + dir_name);
+  if (sequence.size() < static_cast<std::size_t>(sequence_record_size))
+    fail("the sequence file lost its record");
+  const SequenceRecord after_rec = decode_sequence(reinterpret_cast<const uint8_t*>(sequence.data()));
+  if (after_rec.last_number < 1 || after_rec.last_number > 9998)
+    fail("the sequence file now holds " + std::to_string(after_rec.last_number));
+  return 0;
+}
+
+// ---- Version conversion ----
+
+namespace {
+
+const YearlyLayout* const yearly_files[] = {&teich_layout, &halle_layout, &brut_layout,
+                                            &futter_layout, &kalk_layout};
+
+// The bytes of one yearly file as the input describes it; nullopt-like flag for a missing file.
+bool yearly_file(std::string_view rest, int index, const YearlyLayout& layout, std::string& out) {
+  if (rest.size() <= static_cast<std::size_t>(index)) return false;
+  const auto control = static_cast<uint8_t>(rest[index]);
+  if ((control & 0x40) != 0) return false;
+  const std::string_view body = rest.size() > 5 ? rest.substr(5) : std::string_view();
+  const std::size_t slice = body.size() / 5;
+  const std::string_view part =
+      body.substr(slice * index, index == 4 ? std::string_view::npos : slice);
+  const std::size_t records = control & 31;
+  std::size_t length = records * layout.record_size;
+  if ((control & 0x20) != 0) length += part.size() % layout.record_size;
+  out.assign(length, '\0');
+  if (!part.empty())
+    for (std::size_t i = 0; i < length; ++i) out[i] = part[i % part.size()];
+  return true;
+}
+
+std::string tmr(std::string_view name) { return "WTELMORD/TMR/" + std::string(name); }
+
+}  // namespace
+
+int fuzz_conversion(const uint8_t* data, std::size_t size) {
+  World w("C");
+  TempDrives& d = w.drives;
+  put_catalogue(d, 'C');
+  rs().data_drive = "C:";
+  if (platform::set_current_dir("C:\\") != 0) fail("drive C is not usable");
+  const std::string_view bytes = as_text(data, size);
+  const std::string stamm(bytes.substr(0, stamm_record_size));
+  const std::string_view after_stamm =
+      size > stamm_record_size ? bytes.substr(stamm_record_size) : std::string_view();
+  const std::string pp(after_stamm.substr(0, pp_record_size));
+  const std::string_view rest =
+      after_stamm.size() > pp_record_size ? after_stamm.substr(pp_record_size) : std::string_view();
+  d.write('C', tmr(stamm_file), stamm);
+  d.write('C', tmr(pp_file), pp);
+  std::map<std::string, std::string> yearly;
+  for (int i = 0; i < 5; ++i) {
+    std::string content;
+    if (!yearly_file(rest, i, *yearly_files[i], content)) continue;
+    d.write('C', tmr(yearly_files[i]->file_name), content);
+    yearly[std::string(yearly_files[i]->file_name)] = content;
+  }
+
+  const Tree before = snapshot(d);
+  const bool ended = ends_program(run_conversion);
+  const Tree after = snapshot(d);
+  changes_only_under(before, after, {"drive_c/WTELMORD/TMR/"}, "the conversion");
+  last_whole = !ended && rs().run_ok == 1;
+
+  std::string old_version;
+  if (stamm.size() == stamm_record_size) {
+    MasterRecord m;
+    std::copy(stamm.begin(), stamm.end(), m.begin());
+    old_version = get_data_version(m);
+  }
+  const std::string stamm_now = d.read('C', tmr(stamm_file));
+  if (ended) {
+    // A stopped conversion must be able to run again: the version mark stays as it was.
+    const std::size_t at = master_offset::data_version, n = data_version_length + 1;
+    if (stamm.size() == stamm_record_size &&
+        (stamm_now.size() < stamm_record_size || stamm_now.compare(at, n, stamm, at, n) != 0))
+      fail("a stopped conversion changed the version mark");
+    return 0;
+  }
+  const bool known_old = old_version == "1.1" || old_version == "1.2" || old_version == "1.3" ||
+                         old_version == "2.0";
+  if (rs().run_ok != 1) {
+    if (before != after) fail("a refused conversion changed files");
+    return 0;
+  }
+  if (old_version != current_data_version && !known_old)
+    fail("version \"" + old_version + "\" counted as converted");
+  if (stamm_now.size() < stamm_record_size) fail("stamm.dat lost its master record");
+  MasterRecord now;
+  std::copy_n(stamm_now.begin(), stamm_record_size, now.begin());
+  if (get_data_version(now) != current_data_version) fail("converted data without the new mark");
+  if (old_version == current_data_version) {
+    if (before != after) fail("data at the current version were changed");
+    return 0;
+  }
+  if (old_version == "2.0") return 0;
+  // Older versions: every yearly file holds the empty years 2032 to 2042 in records 19 to 29,
+  // and the years before keep their bytes.
+  std::vector<uint8_t> empty(max_yearly_record_size);
+  for (const YearlyLayout* l : yearly_files) {
+    const std::string name(l->file_name);
+    const std::string now_bytes = d.read('C', tmr(name));
+    const std::string& old_bytes = yearly[name];
+    const std::size_t kept = std::min(old_bytes.size(), 19 * l->record_size);
+    if (now_bytes.size() < 30 * l->record_size) fail(name + " is shorter than 30 years");
+    if (now_bytes.compare(0, kept, old_bytes, 0, kept) != 0) fail(name + " lost an old year");
+    for (int k = 19; k <= 29; ++k) {
+      make_empty_yearly_record(empty.data(), *l, static_cast<uint16_t>(first_year + k));
+      if (now_bytes.compare(k * l->record_size, l->record_size,
+                            reinterpret_cast<const char*>(empty.data()), l->record_size) != 0)
+        fail(name + " record " + std::to_string(k) + " is not the empty year");
+    }
+  }
+  return 0;
+}
