@@ -7,7 +7,7 @@
 #include "platform/system.h"
 #include "runtime/bytes.h"
 #include "runtime/catalogue.h"
-#include "runtime/master_fields.h"
+#include "conversion/data_files.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
@@ -16,9 +16,9 @@ namespace {
 
 void record_error(uint8_t kind, int32_t step, int32_t code) {
   auto& m = rs().master_rec;
-  m[master_error_kind] = kind;
-  put_i32le(&m[master_error_step], step);
-  put_u16le(&m[master_error_io_code], static_cast<uint16_t>(code));
+  set_error_kind(m, kind);
+  set_error_step(m, step);
+  set_error_io_code(m, static_cast<uint16_t>(code));
 }
 
 // cleanup_procedure is unset before program_start; calling it then would crash the stop.

@@ -4,7 +4,7 @@
 
 #include "platform/system.h"
 #include "runtime/catalogue.h"
-#include "runtime/master_fields.h"
+#include "conversion/data_files.h"
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
 
@@ -21,7 +21,7 @@ void set_exit_key_from(WindowResult r) { rs().exit_key = r == WindowResult::canc
 }  // namespace
 
 void tone_if_enabled(int frequency, int duration_ms, bool force) {
-  if (rs().master_rec[master_tones_on] != 0 || force) platform::play_tone(frequency, duration_ms);
+  if (get_tones_on(rs().master_rec) != 0 || force) platform::play_tone(frequency, duration_ms);
 }
 
 // The speaker path of old systems needs this; the tone service here ends each tone by itself.

@@ -6,13 +6,6 @@
 
 #include "conversion/data_files.h"
 #include "conversion/umsetzrout.h"
-#include "runtime/master_fields.h"
-
-// The runtime keeps its own offsets for the fields it sets; they must name the same bytes.
-static_assert(master_error_kind == master_offset::error_kind);
-static_assert(master_error_io_code == master_offset::error_io_code);
-static_assert(master_tones_on == master_offset::tones_on);
-static_assert(master_error_step == master_offset::error_step);
 
 namespace {
 

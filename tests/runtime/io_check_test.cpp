@@ -5,7 +5,7 @@
 #include "runtime/bytes.h"
 #include "runtime/catalogue.h"
 #include "runtime/io_check.h"
-#include "runtime/master_fields.h"
+#include "conversion/data_files.h"
 #include "runtime/program.h"
 #include "runtime/run_state.h"
 #include "tests/runtime/catalogue_fixture.h"
@@ -35,8 +35,8 @@ class IoCheck : public testing::Test {
     ASSERT_EQ(rs().run_ok, 1);
     ASSERT_TRUE(ui.events.empty());
   }
-  int32_t error_step() const { return get_i32le(&rs().master_rec[master_error_step]); }
-  uint16_t error_io_code() const { return get_u16le(&rs().master_rec[master_error_io_code]); }
+  int32_t error_step() const { return get_error_step(rs().master_rec); }
+  uint16_t error_io_code() const { return get_error_io_code(rs().master_rec); }
 };
 
 TEST_F(IoCheck, NoPendingCodeShowsNothing) {
@@ -74,7 +74,7 @@ TEST_P(FatalStop, NamesStepAndCodeRecordsThemAndStopsWithStatusTwo) {
   EXPECT_EQ(w[0].caption, "Schwerer Fehler");
   EXPECT_EQ(w[0].text, c.message);
   EXPECT_EQ(w[0].detail, "-,-");
-  EXPECT_EQ(rs().master_rec[master_error_kind], 2);
+  EXPECT_EQ(get_error_kind(rs().master_rec), 2);
   EXPECT_EQ(error_step(), c.step);
   EXPECT_EQ(error_io_code(), c.code);
   // Once by the stop itself, once more as the termination handler registered at start.
@@ -116,7 +116,7 @@ TEST_F(IoCheck, ReportErrorShowsRecordsCleansUpAndReturns) {
   EXPECT_EQ(w[0].caption, "");
   EXPECT_EQ(w[0].text, "Interner Fehler Nr. 9101");
   EXPECT_TRUE(rs().error_insert.empty());
-  EXPECT_EQ(rs().master_rec[master_error_kind], 4);
+  EXPECT_EQ(get_error_kind(rs().master_rec), 4);
   EXPECT_EQ(error_step(), 9101);
   EXPECT_EQ(error_io_code(), 0);
   EXPECT_EQ(cleanups, 1);

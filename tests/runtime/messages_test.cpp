@@ -6,7 +6,7 @@
 
 #include "platform/system.h"
 #include "runtime/catalogue.h"
-#include "runtime/master_fields.h"
+#include "conversion/data_files.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "tests/runtime/catalogue_fixture.h"
@@ -44,7 +44,7 @@ class Messages : public testing::Test {
     open_catalogue("\\WTELMORD\\TDB");
     ASSERT_TRUE(catalogue_ok);
     report_missing_texts = 1;
-    rs().master_rec[master_tones_on] = 1;
+    set_tones_on(rs().master_rec, 1);
     platform::record_tones(&tones);
   }
   void TearDown() override {
@@ -132,7 +132,7 @@ TEST_F(Messages, ShowTextBoxTakesTheCallersCaptionAndTextCutAndSoundsTheShortSig
 }
 
 TEST_F(Messages, NoToneWhenTonesAreOff) {
-  rs().master_rec[master_tones_on] = 0;
+  set_tones_on(rs().master_rec, 0);
   ui.answer("info");
   ui.answer("info");
   ui.answer("question", WindowResult::yes);
