@@ -47,14 +47,17 @@ std::string data_path(const DataFileEntry& e) {
 }
 
 // Opens the sequence file and reads its record; a missing or unreadable one is created with
-// zeros and opened again. It stays open until the set is written.
+// zeros and opened again. It stays open until the set is written. A record whose number no
+// backup can have stored counts as unreadable: cut to eight characters, its successors would
+// all name one set and overwrite it backup after backup.
 void open_sequence_file() {
   uint8_t record[sequence_record_size] = {};
   platform::clear_io_result();
   platform::assign(sequence_file, sequence_path, sequence_record_size);
   platform::reset(sequence_file);
   platform::read_record(sequence_file, record);
-  if (platform::take_io_result() != 0) {
+  const bool readable = platform::take_io_result() == 0;
+  if (!readable || !sequence_number_usable(decode_sequence(record).last_number)) {
     uint8_t zeros[sequence_record_size] = {};
     platform::close(sequence_file);
     platform::rewrite(sequence_file);

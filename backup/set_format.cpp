@@ -29,6 +29,10 @@ void encode_sequence(const SequenceRecord& s, uint8_t* record) {
   for (int i = 0; i < 5; ++i) put_i32le(record + 4 + 4 * i, s.stamps[i]);
 }
 
+bool sequence_number_usable(int32_t last_number) {
+  return last_number >= -1 && last_number <= 9998;
+}
+
 int32_t next_last_number(int32_t last_number) {
   return last_number == 9998 ? 1 : last_number + 1;
 }

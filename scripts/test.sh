@@ -15,14 +15,18 @@ echo "== tests"
 run_suite build
 
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELMOR_SANITIZE=ON >/dev/null
+# One clang build serves the sanitizer suite and the fuzz targets.
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^TELMOR_FUZZ:BOOL=ON' build-asan/CMakeCache.txt; then
+  # An older cache without fuzzing, perhaps of another compiler: configure afresh.
+  rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
+fi
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTELMOR_SANITIZE=ON -DTELMOR_FUZZ=ON >/dev/null
 ninja -C build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 run_suite build-asan
 
-if [ -x scripts/fuzz.sh ]; then
-  echo "== bounded fuzz runs"
-  scripts/fuzz.sh --ci
-fi
+echo "== bounded fuzz runs"
+scripts/fuzz.sh --ci build-asan

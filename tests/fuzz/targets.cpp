@@ -391,7 +391,7 @@ int fuzz_sequence(const uint8_t* data, std::size_t size) {
   if (sequence.size() < static_cast<std::size_t>(sequence_record_size))
     fail("the sequence file lost its record");
   const SequenceRecord after_rec = decode_sequence(reinterpret_cast<const uint8_t*>(sequence.data()));
-  if (after_rec.last_number < 1 || after_rec.last_number > 9998)
+  if (after_rec.last_number < 0 || after_rec.last_number > 9998)
     fail("the sequence file now holds " + std::to_string(after_rec.last_number));
   return 0;
 }

@@ -1,0 +1,79 @@
+// Focused tests of the faults the fuzz targets found, each next to the input kept under
+// tests/fuzz/regressions/.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "backup/backup_state.h"
+#include "backup/backup_window.h"
+#include "backup/set_format.h"
+#include "platform/record_file.h"
+#include "runtime/bytes.h"
+#include "runtime/constants.h"
+#include "runtime/run_state.h"
+#include "tests/backup/backup_fixture.h"
+
+namespace {
+
+class DamagedSequence : public BackupTest {
+ protected:
+  DamagedSequence() {
+    rs().data_drive = "C:";
+    for (const auto& e : data_file_table)
+      if (!e.file_name.empty())
+        drives.write('C', "WTELMORD/TMR/" + std::string(e.file_name), std::string(e.record_size, 'r'));
+  }
+  ~DamagedSequence() override { platform::close(set_data_file); }
+
+  void put_last_number(int32_t n) {
+    std::string raw(sequence_record_size, '\0');
+    put_i32le(reinterpret_cast<uint8_t*>(raw.data()), n);
+    drives.write('C', "WTELMORD/ss.dat", raw);
+  }
+  int32_t stored_last_number() {
+    const std::string raw = drives.read('C', "WTELMORD/ss.dat");
+    return raw.size() >= 4 ? get_i32le(reinterpret_cast<const uint8_t*>(raw.data())) : -99;
+  }
+  void backup() {
+    sui.answer("info");
+    run_backup_window(2301, true, false, 'D');
+  }
+};
+
+// A number no backup can have stored (beyond 9998, or below -1) starts the numbering again, as
+// an unreadable record does. Before, 1507369 named the set TMR15073 for ten backups in a row,
+// each overwriting the last, and the largest number overflowed.
+TEST_F(DamagedSequence, NumberOutsideTheRangeStartsAgainAtOne) {
+  for (int32_t damaged : {INT_MAX, 1507369, 99999, 9999, -2, INT_MIN}) {
+    SCOPED_TRACE(damaged);
+    put_last_number(damaged);
+    backup();
+    ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+    EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR00001.001"));
+    EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR00001.W01"));
+    EXPECT_EQ(stored_last_number(), 1);
+    drives.write('D', "WSICH-TELMORD/TMR00001.001", "");
+    sui.events.clear();
+  }
+}
+
+// The ends of the range keep their meaning: -1 names set 0 (the medium maker's demonstration
+// set), 9998 names 9999 and is followed by 1.
+TEST_F(DamagedSequence, EndsOfTheRangeKeepTheirNames) {
+  const struct {
+    int32_t last;
+    const char* name;
+    int32_t stored;
+  } cases[] = {{-1, "TMR00000", 0}, {0, "TMR00001", 1}, {9998, "TMR09999", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    put_last_number(c.last);
+    backup();
+    ASSERT_EQ(rs().run_ok, 1);
+    EXPECT_TRUE(drives.exists('D', std::string("WSICH-TELMORD/") + c.name + ".001"));
+    EXPECT_EQ(stored_last_number(), c.stored);
+  }
+}
+
+}  // namespace
