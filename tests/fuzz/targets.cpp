@@ -234,10 +234,11 @@ int fuzz_catalogue(const uint8_t* data, std::size_t size) {
     open_catalogue("C:\\WTELMORD\\TDB");
     const bool opened = catalogue_ok;
     last_whole = opened;
+    // After a failed opening the incomplete index may still find texts; they too must be the
+    // file's own.
     for (char kind : std::string_view("EFHIKTUA\xC4")) {
       for (uint16_t n : numbers) {
         const std::string t = read_catalogue_record(kind, n);
-        if (catalogue_ok && !opened) fail("a text was found in a catalogue that did not open");
         if (catalogue_ok && !in_file(kind, n, t))
           fail(std::string("text ") + kind + std::to_string(n) + " is not the file's");
         if (!catalogue_ok && !t.empty()) fail("a text came with a failed fetch");
