@@ -10,37 +10,11 @@
 #include "installer/archive_format.h"
 #include "runtime/text.h"
 #include "tools/command.h"
+#include "tools/host_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool read_all(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
-}
-
-// Written beside the target and renamed, so that a failed run leaves no half archive.
-bool write_all(const fs::path& path, const std::string& bytes) {
-  const fs::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  return !ec;
-}
 
 struct ManifestLine {
   int line = 0;
@@ -52,7 +26,7 @@ struct ManifestLine {
 // Empty lines and lines starting with "#" are comments.
 bool parse_manifest(const fs::path& manifest, std::vector<ManifestLine>& out) {
   std::string text;
-  if (!read_all(manifest, text)) {
+  if (!read_host_file(manifest, text)) {
     std::fprintf(stderr, "pack: cannot read %s\n", manifest.string().c_str());
     return false;
   }
@@ -118,7 +92,7 @@ int pack(int argc, char** argv) {
   std::string stream;
   for (const auto& f : files) {
     std::string content;
-    if (!read_all(f.source, content)) {
+    if (!read_host_file(f.source, content)) {
       std::fprintf(stderr, "pack: line %d: cannot read %s\n", f.line, f.source.string().c_str());
       return 1;
     }
@@ -136,8 +110,8 @@ int pack(int argc, char** argv) {
   const fs::path out_dir = argv[2];
   std::error_code ec;
   fs::create_directories(out_dir, ec);
-  if (!write_all(out_dir / std::string(archive_stream_name), stream) ||
-      !write_all(out_dir / std::string(archive_directory_name),
+  if (!write_host_file(out_dir / std::string(archive_stream_name), stream) ||
+      !write_host_file(out_dir / std::string(archive_directory_name),
                  std::string(record.begin(), record.end()))) {
     std::fprintf(stderr, "pack: cannot write the archive into %s\n", out_dir.string().c_str());
     return 1;
@@ -153,12 +127,12 @@ int list(int argc, char** argv) {
   }
   const fs::path dir = argv[1];
   std::string directory, stream;
-  if (!read_all(dir / std::string(archive_directory_name), directory)) {
+  if (!read_host_file(dir / std::string(archive_directory_name), directory)) {
     std::fprintf(stderr, "list: cannot read %s\n",
                  (dir / std::string(archive_directory_name)).string().c_str());
     return 1;
   }
-  if (!read_all(dir / std::string(archive_stream_name), stream)) {
+  if (!read_host_file(dir / std::string(archive_stream_name), stream)) {
     std::fprintf(stderr, "list: cannot read %s\n",
                  (dir / std::string(archive_stream_name)).string().c_str());
     return 1;

@@ -21,6 +21,7 @@
 #include "runtime/ui.h"
 #include "tools/batch_ui.h"
 #include "tools/command.h"
+#include "tools/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -74,13 +75,6 @@ fs::path find_data_folder(const fs::path& drive_root) {
     at = found;
   }
   return fs::absolute(at);
-}
-
-bool read_file(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 // The set file beside `base` with the extension in any letter case.
@@ -180,7 +174,7 @@ int cmd_sets(int argc, char** argv) {
     const fs::path dir_file = set_file(fs::path(argv[1]) / name, ".W01");
     SetDirectory dir;
     std::string files;
-    if (dir_file.empty() || !read_file(dir_file, raw) || raw.size() < set_directory_size) {
+    if (dir_file.empty() || !read_host_file(dir_file, raw) || raw.size() < set_directory_size) {
       files = "directory missing";
     } else if (!decode_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir)) {
       files = "directory damaged";
@@ -208,7 +202,7 @@ int cmd_verify(int argc, char** argv) {
     return 1;
   };
   std::string raw;
-  if (dir_file.empty() || !read_file(dir_file, raw)) return damaged("no directory file");
+  if (dir_file.empty() || !read_host_file(dir_file, raw)) return damaged("no directory file");
   if (raw.size() < set_directory_size) return damaged("directory file too short");
   SetDirectory dir;
   if (!decode_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir))

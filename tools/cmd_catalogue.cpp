@@ -7,21 +7,13 @@
 
 #include "runtime/catalogue_format.h"
 #include "tools/command.h"
+#include "tools/host_files.h"
 
 namespace {
 
-bool read_all(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
-}
-
 int list(const std::string& path) {
   std::string bytes;
-  if (!read_all(path, bytes)) {
+  if (!read_host_file(path, bytes)) {
     std::fprintf(stderr, "catalogue: cannot read %s\n", path.c_str());
     return 1;
   }
@@ -37,7 +29,7 @@ int list(const std::string& path) {
 
 int compile(const std::string& src_path, const std::string& out_path) {
   std::string src;
-  if (!read_all(src_path, src)) {
+  if (!read_host_file(src_path, src)) {
     std::fprintf(stderr, "catalogue: cannot read %s\n", src_path.c_str());
     return 1;
   }
@@ -47,21 +39,8 @@ int compile(const std::string& src_path, const std::string& out_path) {
     return 1;
   }
   const std::string bytes = encode_catalogue(parsed.records);
-  // Written beside the target and renamed, so a failed run never leaves half a catalogue.
-  const std::string tmp = out_path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "catalogue: cannot write %s\n", tmp.c_str());
-      std::remove(tmp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(tmp.c_str(), out_path.c_str()) != 0) {
+  if (!write_host_file(out_path, bytes)) {
     std::fprintf(stderr, "catalogue: cannot write %s\n", out_path.c_str());
-    std::remove(tmp.c_str());
     return 1;
   }
   return 0;

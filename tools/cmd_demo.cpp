@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/command.h"
+#include "tools/host_files.h"
 #include "tools/demo_data.h"
 #include "tools/pdf_document.h"
 #include "runtime/text.h"
@@ -16,21 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
-bool read_file(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
 
 int run(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -45,14 +31,14 @@ bool write_documents(const fs::path& src, const fs::path& out) {
   for (const auto& e : fs::directory_iterator(src / "documents")) {
     if (e.path().extension() != ".txt") continue;
     std::string text;
-    if (!read_file(e.path(), text)) return false;
+    if (!read_host_file(e.path(), text)) return false;
     std::istringstream lines(text);
     std::string title, line;
     std::getline(lines, title);
     std::vector<std::string> body;
     while (std::getline(lines, line)) body.push_back(cp1252(line));
     fs::path target = out / e.path().filename().replace_extension(".pdf");
-    if (!write_file(target, make_pdf(cp1252(title), body))) return false;
+    if (!write_host_file(target, make_pdf(cp1252(title), body))) return false;
     ++count;
   }
   return count == 4;
@@ -61,7 +47,7 @@ bool write_documents(const fs::path& src, const fs::path& out) {
 // The archive's manifest: the compiled catalogue first, then medium/program/manifest.txt.
 bool write_manifest(const fs::path& src, const fs::path& staging) {
   std::string program;
-  if (!read_file(src / "program" / "manifest.txt", program)) return false;
+  if (!read_host_file(src / "program" / "manifest.txt", program)) return false;
   std::ostringstream m;
   m << "\\WTELMORD\\TDB\\text.txt\t" << (staging / "text.txt").string() << "\n";
   std::istringstream lines(program);
@@ -71,13 +57,13 @@ bool write_manifest(const fs::path& src, const fs::path& staging) {
     if (tab == std::string::npos) continue;
     m << line.substr(0, tab) << "\t" << fs::absolute(src / "program" / line.substr(tab + 1)).string() << "\n";
   }
-  return write_file(staging / "manifest.txt", m.str());
+  return write_host_file(staging / "manifest.txt", m.str());
 }
 
 bool write_demo_data(const fs::path& tmr) {
   fs::create_directories(tmr);
   for (const auto& [name, bytes] : make_demo_data())
-    if (!write_file(tmr / name, bytes)) return false;
+    if (!write_host_file(tmr / name, bytes)) return false;
   return true;
 }
 
