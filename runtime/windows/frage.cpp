@@ -95,19 +95,10 @@ int Tfragefrm::handle(int event) {
     FormActivate();
     return 1;
   }
-  if (window_keys::is_f1(event)) {
-    button_HilfeClick();
+  Fl_Button* const buttons[] = {button_ja, button_nein, button_esc, button_Hilfe};
+  if (window_keys::handle_message_keys(this, event, button_esc, button_ja, buttons, 4,
+                                       [this] { button_HilfeClick(); }))
     return 1;
-  }
-  if (window_keys::is_press(event, FL_Escape)) {
-    if (button_esc->active_r()) button_esc->do_callback();
-    return 1;
-  }
-  if (window_keys::is_press(event, FL_Enter)) {
-    Fl_Button* const buttons[] = {button_ja, button_nein, button_esc, button_Hilfe};
-    window_keys::press_enter(this, button_ja, buttons, 4);
-    return 1;
-  }
   return Fl_Double_Window::handle(event);
 }
 

@@ -29,4 +29,21 @@ void press_enter(Fl_Window*, Fl_Button* default_button, Fl_Button* const* button
   if (default_button != nullptr && default_button->active_r()) default_button->do_callback();
 }
 
+bool handle_message_keys(Fl_Window* w, int event, Fl_Button* cancel, Fl_Button* default_button,
+                         Fl_Button* const* buttons, int count, const std::function<void()>& help) {
+  if (is_f1(event)) {
+    help();
+    return true;
+  }
+  if (is_press(event, FL_Escape)) {
+    if (cancel->active_r()) cancel->do_callback();
+    return true;
+  }
+  if (is_press(event, FL_Enter)) {
+    press_enter(w, default_button, buttons, count);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace window_keys

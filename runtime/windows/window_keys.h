@@ -3,6 +3,8 @@
 
 #include <FL/Enumerations.H>
 
+#include <functional>
+
 class Fl_Button;
 class Fl_Window;
 
@@ -15,5 +17,10 @@ inline bool is_f1(int event) { return key_of(event) == FL_F + 1; }
 bool is_press(int event, int key);
 // Enter presses the focused one of `buttons` when it is active, else `default_button`.
 void press_enter(Fl_Window* w, Fl_Button* default_button, Fl_Button* const* buttons, int count);
+// The keys of an information or question window: F1 (down and up) asks for help whether or not
+// the help button is enabled, Escape presses `cancel` only when it is enabled, Enter presses the
+// focused or the default button. True when `event` was one of these keys.
+bool handle_message_keys(Fl_Window* w, int event, Fl_Button* cancel, Fl_Button* default_button,
+                         Fl_Button* const* buttons, int count, const std::function<void()>& help);
 
 }  // namespace window_keys
