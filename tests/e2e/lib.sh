@@ -71,7 +71,7 @@ wait_window() {
 press() {
   local id=$1
   shift
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
   sleep 0.2
   xdotool key --clearmodifiers "$@"
 }
@@ -79,7 +79,7 @@ press() {
 # type_text WINDOW TEXT
 type_text() {
   local id=$1
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
   sleep 0.2
   xdotool type --delay 50 "$2"
 }
