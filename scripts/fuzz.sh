@@ -73,7 +73,7 @@ for t in "${targets[@]}"; do
   (cd "$findings" && "$exe" -max_total_time="$seconds" -max_len="$(max_len_of "$t")" \
      -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
      "$corpus") >"$log" 2>&1 || status=$?
-  runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -n 1 | awk '{print $2}')
+  runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -n 1 | awk '{print $2}' || true)
   if [ "$status" -ne 0 ]; then
     failed+=("$t")
     tail -n 40 "$log"

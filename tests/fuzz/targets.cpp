@@ -97,8 +97,12 @@ Tree snapshot(const TempDrives& d) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(d.root(), ec); it != fs::end(it);
        it.increment(ec)) {
-    const std::string rel = fs::relative(it->path(), d.root(), ec).generic_string();
-    if (rel == "drives" || rel.rfind("drives/", 0) == 0) continue;
+    // Lexically: fs::relative would resolve the drive links and give their targets' names.
+    const std::string rel = it->path().lexically_relative(d.root()).generic_string();
+    if (rel == "drives") {
+      it.disable_recursion_pending();
+      continue;
+    }
     const fs::file_status st = it->symlink_status(ec);
     if (fs::is_symlink(st)) {
       tree[rel] = "symlink";
