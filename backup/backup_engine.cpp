@@ -311,7 +311,10 @@ void run_backup() {
     show_progress(true);
     show_info(9410, 0, false);
   } else {
+    // The caller learns of a cancellation, not of the closing message's OK.
+    const bool cancelled = s.exit_key == 27;
     show_info(9406, 0, false);
     remove_new_set();
+    if (cancelled) s.exit_key = 27;
   }
 }

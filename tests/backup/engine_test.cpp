@@ -229,6 +229,7 @@ TEST_F(EngineTest, TooLittleSpaceAsksForAnotherMediumAndMayGiveUp) {
   backup_to('D');
   EXPECT_EQ(rs().run_ok, 0);
   EXPECT_EQ(messages(), (std::vector<std::string>{msg("E9403"), msg("I9414", "D"), msg("I9406", "0 auf Laufwerk D im Ordner WSICH-TELMORD")}));
+  EXPECT_EQ(rs().exit_key, 27);  // the launcher's caller sees the cancellation
   EXPECT_FALSE(drives.exists('D', set_file(1, ".001")));
   EXPECT_EQ(last_number(), 0);
 }
