@@ -16,8 +16,9 @@ if [ "${1:-}" = "--ci" ]; then ci=1; shift; fi
 build=${1:-build-asan}
 if [ "$ci" = 1 ]; then seconds=${FUZZ_SECONDS:-20}; else seconds=${FUZZ_SECONDS:-600}; fi
 
-targets=(fuzz_extract fuzz_catalogue fuzz_restore fuzz_sequence fuzz_conversion
-         fuzz_archive_format fuzz_catalogue_format fuzz_set_format)
+# FUZZ_TARGETS (blank-separated) picks some of them.
+targets=(${FUZZ_TARGETS:-fuzz_extract fuzz_catalogue fuzz_restore fuzz_sequence fuzz_conversion
+         fuzz_archive_format fuzz_catalogue_format fuzz_set_format})
 
 # Seeds of a target: its own corpus folder; the pure format targets share the readers' seeds.
 seeds_of() {

@@ -2,6 +2,9 @@
 #include "tests/fuzz/targets.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -55,24 +58,70 @@ FuzzUi& fuzz_ui() {
   return instance;
 }
 
+// The process's open file descriptors.
+std::set<int> open_descriptors() {
+  std::set<int> fds;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return fds;
+  while (dirent* e = readdir(dir))
+    if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
+  fds.erase(dirfd(dir));
+  closedir(dir);
+  return fds;
+}
+
+bool names_sequence_file(int fd) {
+  char target[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  const std::string_view t(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return t.size() >= 7 && t.substr(t.size() - 7) == "/ss.dat";
+}
+
+// Closes the files the runtime keeps open between routines (the catalogue, the set's data file,
+// the list file).
+void close_kept_files() {
+  close_catalogue();
+  if (set_data_file.is_open()) platform::close(set_data_file);
+  if (rs().list_file.is_open()) platform::close(rs().list_file);
+  platform::clear_io_result();
+}
+
 // One input's world: fresh drives, a clean run state and the unattended interface.
 struct World {
+  std::set<int> descriptors_before = open_descriptors();
   TempDrives drives;
   explicit World(std::string_view letters) : drives(letters) {
     platform::set_exit_hook([](int status, bool handlers) { throw ProgramExit{status, handlers}; });
-    close_catalogue();
-    platform::close(set_data_file);
+    close_kept_files();
     reset_everything();
     fuzz_ui().reset();
     set_ui(&fuzz_ui());
   }
+  // Files the routine left open, the kept ones closed first. The backup engine's sequence file
+  // is kept by the engine itself, which closes it on its next run.
+  std::vector<int> files_left_open() {
+    close_kept_files();
+    std::vector<int> left;
+    for (int fd : open_descriptors())
+      if (descriptors_before.count(fd) == 0 && !names_sequence_file(fd)) left.push_back(fd);
+    return left;
+  }
   ~World() {
-    close_catalogue();
-    platform::close(set_data_file);
+    // A routine that ends the program leaves its files to the process end; here the next input
+    // follows, so they are closed lest the descriptors run out.
+    for (int fd : files_left_open()) ::close(fd);
     reset_everything();
     set_ui(nullptr);
   }
 };
+
+// Each routine closes the files it opened when it took its normal road to the end.
+void check_files_closed(World& w, const char* routine) {
+  if (!last_whole) return;
+  const std::vector<int> left = w.files_left_open();
+  if (!left.empty())
+    fail(std::string(routine) + " left " + std::to_string(left.size()) + " files open");
+}
 
 // Runs a routine; true when it ended the program.
 bool ends_program(const std::function<void()>& routine) {
@@ -196,8 +245,9 @@ int fuzz_extract(const uint8_t* data, std::size_t size) {
   const bool ended = ends_program(extract_archive);
   changes_only_under(before, snapshot(d), {"drive_d/WTELMORD/"}, "the extraction");
   last_whole = !ended && rs().run_ok == 1;
+  check_files_closed(w, "the extraction");
 
-  if (!ended && rs().run_ok == 1) {
+  if (last_whole) {
     if (size < archive_directory_size) fail("extraction succeeded without a whole directory");
     ArchiveDirectoryRecord record;
     std::copy(data, data + archive_directory_size, record.begin());
@@ -263,6 +313,7 @@ int fuzz_catalogue(const uint8_t* data, std::size_t size) {
     }
   });
   if (ended) fail("fetching texts ended the program");
+  check_files_closed(w, "the catalogue");
   close_catalogue();
   changes_only_under(before, snapshot(d), {}, "the catalogue");
   return 0;
@@ -328,6 +379,7 @@ int fuzz_restore(const uint8_t* data, std::size_t size) {
   if (platform::file_mode() != platform::FileMode::read_write)
     fail("the restore left the read-only file mode behind");
   last_whole = !ended && rs().run_ok == 1;
+  check_files_closed(w, "the restore");
   if (last_whole) check_restored_set(directory, stream);
   return 0;
 }
@@ -372,6 +424,7 @@ int fuzz_sequence(const uint8_t* data, std::size_t size) {
   const Tree after = snapshot(d);
   changes_only_under(before, after, {"drive_c/WTELMORD/", "drive_d/WSICH-TELMORD/"}, "the backup");
   last_whole = !ended && rs().run_ok == 1;
+  check_files_closed(w, "the backup");
   if (ended) return 0;
 
   std::vector<std::string> new_sets;
@@ -458,6 +511,7 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
   const Tree after = snapshot(d);
   changes_only_under(before, after, {"drive_c/WTELMORD/TMR/"}, "the conversion");
   last_whole = !ended && rs().run_ok == 1;
+  check_files_closed(w, "the conversion");
 
   std::string old_version;
   if (stamm.size() == stamm_record_size) {
