@@ -76,7 +76,10 @@ std::vector<SetListEntry> find_backup_sets(char drive) {
     if (name[9] == 'S') report_error(error_s_name);
     if (name[9] == 'W') continue;
     if (sets.size() == max_listed_sets) continue;
-    SetListEntry entry{static_cast<uint16_t>(std::stoi(digits)), e.mtime,
+    // The list keeps 16-bit numbers: a larger one would name, and open, another set.
+    const int number = std::stoi(digits);
+    if (number > 65535) continue;
+    SetListEntry entry{static_cast<uint16_t>(number), e.mtime,
                        Text<20>(platform::date_time_text(e.mtime)).str()};
     auto later = std::upper_bound(sets.begin(), sets.end(), entry.stamp,
                                   [](int64_t t, const SetListEntry& x) { return t < x.stamp; });

@@ -173,6 +173,20 @@ TEST_F(ChooseSetTest, AtMostAThousandSetsAreListed) {
   EXPECT_EQ(find_backup_sets('C').size(), 1000u);
 }
 
+TEST_F(ChooseSetTest, NumberBeyondTheSixteenBitFieldIsNotTakenForAnotherSet) {
+  // 70000 does not fit the list's number: cut to 16 bits it would read 4464 and open that set.
+  put_set(4464, 1'600'000'000, true, 'C', 0);
+  put_set(70000, 1'700'000'000, true, 'C', 1);
+  choose_backup_set();
+  EXPECT_TRUE(sui.of_kind("table_viewer").empty());
+  EXPECT_NE(rs().exit_key, 27);
+  EXPECT_EQ(rs().set_number, 4464);
+  EXPECT_EQ(rs().set_directory[0], 0);  // the directory of TMR04464, not of TMR70000
+  std::vector<uint16_t> listed;
+  for (const auto& set : find_backup_sets('C')) listed.push_back(set.number);
+  EXPECT_EQ(listed, std::vector<uint16_t>{4464});
+}
+
 TEST_F(ChooseSetTest, NameWithSInTheTenthPlaceIsReportedAndKept) {
   put_set(2, 1'600'000'000);
   drives.write('C', "WSICH-TELMORD/TMR00001.S01", "");
