@@ -6,6 +6,7 @@
 #include <FL/fl_ask.H>
 
 #include "runtime/text.h"
+#include "runtime/windows/label_text.h"
 
 namespace fltk_ui {
 
@@ -39,7 +40,8 @@ std::function<void(const std::string&)> status_sink;
 
 void FltkUi::message_box(const std::string& text) {
   fl_message_title(fltk_ui::application_title);
-  fl_message("%s", fltk_ui::u8(text).c_str());
+  // The box draws its text as a label: an "@" (an archive name may hold one) must be doubled.
+  fl_message("%s", label_text(text).c_str());
 }
 
 void FltkUi::set_status(const std::string& text) {

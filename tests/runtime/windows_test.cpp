@@ -132,6 +132,35 @@ TEST_F(Windows, AnAtSignInATextIsShownNotTakenForASymbol) {
   EXPECT_EQ(shown_w, plain_w);
 }
 
+// The plain message box shows archive entry names, which may hold an "@".
+TEST_F(Windows, APlainMessageBoxShowsAnAtSignAsWritten) {
+  static const char* const text = "Probleme bei der Installation;Fehler :6/5\\WTELMORD\\A@B.DLL";
+  static std::string shown;
+  static int shown_size = 0;
+  shown.clear();
+  Fl::add_timeout(0.2, [](void*) {
+    Fl_Window* box = Fl::first_window();
+    if (box == nullptr) return;
+    for (int i = 0; i < box->children(); ++i) {
+      const Fl_Widget* c = box->child(i);
+      if (c->label() != nullptr && std::strstr(c->label(), "A@") != nullptr) {
+        shown = c->label();
+        shown_size = c->labelsize();
+      }
+    }
+    box->hide();
+  });
+  FltkUi ui;
+  ui.message_box(text);
+  ASSERT_FALSE(shown.empty());
+  fl_font(FL_HELVETICA, shown_size);
+  int plain_w = 0, plain_h = 0, shown_w = 0, shown_h = 0;
+  fl_measure(text, plain_w, plain_h, 0);  // symbols off
+  fl_measure(shown.c_str(), shown_w, shown_h);
+  EXPECT_EQ(shown_h, plain_h);
+  EXPECT_EQ(shown_w, plain_w);
+}
+
 TEST_F(Windows, ErrorStyleIsRedAndBold) {
   Tinfofrm f(info(false, false, true));
   EXPECT_EQ(f.Label1->labelcolor(), FL_RED);
