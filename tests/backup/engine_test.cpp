@@ -80,8 +80,9 @@ class EngineTest : public BackupTest {
     std::string raw = drives.read(drive, set_file(number, ".W01"));
     SetDirectory dir;
     EXPECT_EQ(raw.size(), 2408u);
-    if (raw.size() == 2408)
+    if (raw.size() == 2408) {
       EXPECT_TRUE(decode_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir));
+    }
     return dir;
   }
   void backup_to(char drive) {

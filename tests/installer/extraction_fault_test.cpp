@@ -104,8 +104,9 @@ TEST(ExtractionFaults, SuccessOnlyWhenWholeAndNothingOutsideTheInstallation) {
     } else {
       // Either the extraction's own report or program_start's message: never silence.
       ASSERT_EQ(boxes.size() + ui.of_kind("info").size(), 1u);
-      if (!boxes.empty() && boxes[0].text.rfind("Probleme bei der Installation;Fehler :", 0) == 0)
+      if (!boxes.empty() && boxes[0].text.rfind("Probleme bei der Installation;Fehler :", 0) == 0) {
         EXPECT_NE(boxes[0].text.find(" Bitte wenden Sie sich an KALVEN"), std::string::npos);
+      }
     }
     platform::clear_termination_handlers();
   };

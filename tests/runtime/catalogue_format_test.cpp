@@ -89,8 +89,9 @@ TEST_P(CatalogueSourceRefused, NamesTheLine) {
   EXPECT_TRUE(s.records.empty());
   EXPECT_EQ(s.error_line, GetParam().line);
   EXPECT_NE(s.error.find(GetParam().fragment), std::string::npos) << s.error;
-  if (GetParam().line > 0)
+  if (GetParam().line > 0) {
     EXPECT_EQ(s.error.rfind("line " + std::to_string(GetParam().line) + ":", 0), 0u) << s.error;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

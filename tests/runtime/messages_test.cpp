@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowInfo,
 
 TEST_F(Messages, ShowInfoUsesTheInsertOnceAndTheToneComesBeforeTheWindow) {
   std::size_t tones_when_shown = 0;
-  UiAnswer a{"info"};
+  UiAnswer a;
+  a.kind = "info";
   a.action = [&] { tones_when_shown = tones.size(); };
   ui.answers.push_back(a);
   ui.answer("info");
