@@ -248,7 +248,9 @@ TEST_P(QuestionKeys, FocusOnTheDefaultAnswer) {
   EXPECT_EQ(Fl::focus(), c.default_yes ? f.button_ja : f.button_nein);
   press(&f, c.key);
   EXPECT_EQ(f.shown(), !c.closes);
-  if (c.closes) EXPECT_EQ(f.result, c.result);
+  if (c.closes) {
+    EXPECT_EQ(f.result, c.result);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuestionKeys,
