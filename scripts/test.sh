@@ -7,8 +7,24 @@ cd "$(dirname "$0")/.."
 root=$PWD
 scripts/build.sh
 
+# A virtual display of our own: Xvfb picks a free display number itself (-displayfd), so runs that
+# start at the same moment never share or steal a display.
+start_display() {
+  local fifo
+  fifo=$(mktemp -u /tmp/telmor-xvfb-XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  XVFB_PID=$!
+  local number
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+}
+trap '[ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
+start_display
+
 run_suite() {  # build folder
-  (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2)
+  (cd "$1" && ctest --output-on-failure -j2)
 }
 
 echo "== tests"

@@ -23,6 +23,10 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   echo "windows seen: $(tr '\n' ';' <"$SEEN")" >&2
+  if [ -s "$E2E_TMP/setup.log" ]; then
+    echo "the program's output:" >&2
+    tail -n 20 "$E2E_TMP/setup.log" >&2
+  fi
   exit 1
 }
 
