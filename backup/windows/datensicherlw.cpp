@@ -11,6 +11,7 @@
 
 int DriveLetterInput::handle(int event) {
   const int used = Fl_Input::handle(event);
+  fltk_ui::keep_application_cursor(this, event);
   if (event == FL_KEYBOARD || event == FL_PASTE) {
     const std::string upper = upper_ascii(value());
     if (upper != value()) {

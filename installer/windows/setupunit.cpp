@@ -56,7 +56,9 @@ int UpperCaseInput::handle(int event) {
       return 1;
     }
   }
-  return Fl_Input::handle(event);
+  const int used = Fl_Input::handle(event);
+  fltk_ui::keep_application_cursor(this, event);
+  return used;
 }
 
 void UpperCaseInput::draw() {

@@ -18,6 +18,11 @@ bool wait_cursor_on = false;
 
 void apply_cursor(Fl_Window* w) { w->cursor(wait_cursor_on ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT); }
 
+void keep_application_cursor(Fl_Widget* field, int event) {
+  if ((event == FL_ENTER || event == FL_MOVE || event == FL_LEAVE) && field->window() != nullptr)
+    apply_cursor(field->window());
+}
+
 void run_modal(Fl_Window* w) {
   w->set_modal();
   w->show();

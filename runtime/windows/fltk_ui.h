@@ -8,6 +8,7 @@
 
 #include "runtime/ui.h"
 
+class Fl_Widget;
 class Fl_Window;
 
 class FltkUi : public Ui {
@@ -50,6 +51,9 @@ void run_modal(Fl_Window* w);
 void centre(Fl_Window* w);
 // The cursor every shown window gets (wait cursor or arrow).
 void apply_cursor(Fl_Window* w);
+// Text fields set their own cursor when the mouse enters, moves or leaves; the application-wide
+// cursor (arrow or wait cursor) holds over them too. Call after the field's own handling.
+void keep_application_cursor(Fl_Widget* field, int event);
 // UTF-8 text of Windows-1252 bytes, kept alive for FLTK labels (copy_label does the same).
 std::string u8(const std::string& cp1252_text);
 // Where set_status writes: the setup window's Label5 registers itself here.
