@@ -3,7 +3,7 @@
 # it installs the demonstration medium on a temporary drive C. Writes docs/screenshots/*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
 [ -x build/telmor-setup ] || scripts/build.sh
 BUILD_DIR=$PWD/build
 MEDIUM_DIR=$BUILD_DIR/medium/demo

@@ -13,7 +13,8 @@ start_display() {
   local fifo
   fifo=$(mktemp -u /tmp/telmor-xvfb-XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  # -noreset: an X server resets when its last client leaves and refuses connections meanwhile.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
   XVFB_PID=$!
   local number
   read -r number <"$fifo"

@@ -2,7 +2,7 @@
 # End-to-end runs of the real telmor-setup on the demonstration medium, driven with real key
 # presses under Xvfb. Usage: install_e2e.sh BUILD_DIR SCENARIO
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
 BUILD_DIR=$(cd "$1" && pwd)
 SCENARIO=$2
 MEDIUM_DIR=$BUILD_DIR/medium/demo

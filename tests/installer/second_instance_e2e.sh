@@ -3,7 +3,7 @@
 # status 1; the first goes on and still leaves through Escape (status 0, no closing screen).
 # Usage: second_instance_e2e.sh BUILD_DIR
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-noreset" "$0" "$@"; fi
 BUILD_DIR=$1
 MEDIUM_DIR=/nonexistent
 source "$(dirname "$0")/../e2e/lib.sh"
