@@ -11,6 +11,7 @@
 #include "conversion/data_files.h"
 #include "installer/archive_format.h"
 #include "installer/install_run.h"
+#include "tests/installer/press_ok.h"
 #include "platform/filesys.h"
 #include "runtime/catalogue.h"
 #include "runtime/run_state.h"
@@ -45,27 +46,14 @@ class InstallRoad : public testing::Test {
   }
   void TearDown() override { close_catalogue(); }
 
-  int press_ok(const std::string& letter) {
-    scripted.ui.letter = letter;
-    try {
-      k_okClick();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    ADD_FAILURE() << "k_okClick returned";
-    return -1;
-  }
+  int press_ok(const std::string& letter) { return ::press_ok(scripted.ui, letter); }
   // Captions of the information windows, in order: "(9415)", "(32)", ...
   std::vector<std::string> info_numbers() const {
     std::vector<std::string> out;
     for (const auto& e : scripted.ui.of_kind("info")) out.push_back(e.caption.substr(e.caption.rfind('(')));
     return out;
   }
-  std::vector<std::string> messages() const {
-    std::vector<std::string> out;
-    for (const auto& e : scripted.ui.of_kind("message_box")) out.push_back(e.text);
-    return out;
-  }
+  std::vector<std::string> messages() const { return message_boxes(scripted.ui); }
   void expect_demo_data(char drive) const {
     for (const auto& [name, bytes] : make_demo_data())
       EXPECT_EQ(drives.read(drive, "WTELMORD/TMR/" + name), bytes) << name;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "installer/install_run.h"
+#include "tests/installer/press_ok.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "runtime/run_state.h"
@@ -23,22 +24,8 @@ class InstallRun : public testing::Test {
     rs().source_dir = "E:\\\\";  // the medium holds no archive
   }
 
-  // Runs the OK button's handler, which always ends the program; returns the exit status.
-  int press_ok(const std::string& letter) {
-    scripted.ui.letter = letter;
-    try {
-      k_okClick();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    ADD_FAILURE() << "k_okClick returned";
-    return -1;
-  }
-  std::vector<std::string> messages() const {
-    std::vector<std::string> out;
-    for (const auto& e : scripted.ui.of_kind("message_box")) out.push_back(e.text);
-    return out;
-  }
+  int press_ok(const std::string& letter) { return ::press_ok(scripted.ui, letter); }
+  std::vector<std::string> messages() const { return message_boxes(scripted.ui); }
 };
 
 TEST_F(InstallRun, LettersOutsideCToZOrWithoutADriveAreRefused) {
