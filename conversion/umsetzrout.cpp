@@ -12,8 +12,6 @@
 #include "runtime/ui.h"
 #include "runtime/utilities.h"
 
-static_assert(sizeof(RunState::master_rec) == stamm_record_size);
-
 namespace {
 
 // Converted yearly files hold the years 2013 to 2042 in records 0 to 29; the old versions end

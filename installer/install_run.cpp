@@ -67,7 +67,7 @@ void install_on_letter() {
 // Opens the master file for reading and closes it again; the result of the opening.
 int32_t try_master_file() {
   platform::RecordFile f;
-  platform::assign(f, master_path, master_record_size);
+  platform::assign(f, master_path, stamm_record_size);
   platform::clear_io_result();
   platform::reset(f);
   const int32_t code = platform::take_io_result();
@@ -92,7 +92,7 @@ bool give_demonstration_data() {
 // record stops the program at its read, so that no decision is taken on stale bytes.
 void check_data_version() {
   platform::RecordFile f;
-  platform::assign(f, master_path, master_record_size);
+  platform::assign(f, master_path, stamm_record_size);
   platform::reset(f);
   check_io(1);
   platform::read_record(f, rs().master_rec.data());

@@ -7,7 +7,7 @@
 #include "platform/system.h"
 #include "runtime/bytes.h"
 #include "runtime/catalogue.h"
-#include "conversion/data_files.h"
+#include "runtime/master_record.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"

@@ -4,7 +4,7 @@
 
 #include "platform/system.h"
 #include "runtime/catalogue.h"
-#include "conversion/data_files.h"
+#include "runtime/master_record.h"
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "platform/record_file.h"
+#include "runtime/master_record.h"
 #include "runtime/text.h"
 
 // A procedure-valued option. nullptr = unset (before program_start); empty_procedure = no action.
 using Procedure = void (*)();
 
-constexpr int master_record_size = 608;
 constexpr int list_row_size = 177;
 constexpr int list_description_size = 259;
 constexpr int set_directory_size = 2408;
@@ -51,7 +51,7 @@ struct RunState {
   uint8_t backup_drive_choice = 0;
 
   // Application data
-  std::array<uint8_t, master_record_size> master_rec{};
+  MasterRecord master_rec{};
   Procedure cleanup_procedure = nullptr;
 
   // Table viewer state
