@@ -32,12 +32,17 @@ const Target targets[] = {
     {"fuzz_conversion", fuzz_conversion},
 };
 
+// The inputs in tests/fuzz/<kind>/<target>; names beginning with "." keep a folder in git. A
+// missing folder fails the test: a renamed target would otherwise replay nothing and pass.
 std::vector<fs::path> inputs_of(const std::string& target, const char* kind) {
   std::vector<fs::path> files;
   const fs::path dir = fs::path(TELMOR_SOURCE_DIR) / "tests/fuzz" / kind / target;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.is_regular_file()) files.push_back(e.path());
+  if (!fs::is_directory(dir)) {
+    ADD_FAILURE() << "no folder " << dir;
+    return files;
+  }
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -52,7 +52,7 @@ class MediumArchive : public testing::Test {
   fs::path work;
 
   void SetUp() override {
-    if (!fs::exists(kTool)) GTEST_SKIP() << "telmor-medium is not built";
+    ASSERT_TRUE(fs::exists(kTool)) << kTool << " is not built";
     work = fs::path(drives.root()) / "work";
     fs::create_directories(work);
     write_file(work / "src/text.txt",
