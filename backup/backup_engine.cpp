@@ -13,7 +13,6 @@
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "runtime/constants.h"
-#include "runtime/io_check.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
@@ -21,8 +20,6 @@
 namespace {
 
 constexpr int64_t directory_reserve = 2 * set_directory_size + 4096;  // 8912
-constexpr int32_t error_block_too_large = 202;
-constexpr int32_t error_record_too_large = 203;
 constexpr uint32_t max_blocks_per_file = 65535;
 
 constexpr bool every_record_fits_a_block() {
@@ -30,6 +27,7 @@ constexpr bool every_record_fits_a_block() {
     if (e.record_size + 5u > backup_block_size) return false;
   return true;
 }
+// The block size checks (errors 202 and 203) are made at compile time, here and in constants.h.
 static_assert(every_record_fits_a_block());
 
 platform::RecordFile sequence_file;
@@ -94,7 +92,6 @@ bool count_records() {
     }
     const int64_t n = platform::file_size(f);
     total += n > 0 ? n : 1;
-    if (e.record_size > backup_block_size) report_error(error_record_too_large);
     platform::close(f);
     platform::clear_io_result();
   }
@@ -119,8 +116,6 @@ bool write_block(const uint8_t* block) {
 bool copy_file(const DataFileEntry& e, std::vector<uint8_t>& block, std::vector<uint8_t>& record,
                uint16_t& blocks) {
   RunState& s = rs();
-  // A record that cannot fit an empty block would overrun the block buffer.
-  if (e.record_size + 5u > backup_block_size) return false;
   platform::RecordFile f;
   platform::clear_io_result();
   platform::assign(f, data_path(e), e.record_size);
@@ -290,7 +285,6 @@ void run_backup() {
   data_file_created = false;
   directory_file_created = false;
   s.set_directory.fill(0);
-  if (backup_block_size > max_block_size) report_error(error_block_too_large);
   platform::clear_io_result();
   open_sequence_file();
 

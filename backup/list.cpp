@@ -103,7 +103,7 @@ void expand_tabs(std::string& text) {
 }
 
 void list_show(uint16_t help_topic, bool pick_mode, bool print_allowed, bool grid_lines,
-               bool db_flag) {
+               [[maybe_unused]] bool db_flag) {
   RunState& s = rs();
   s.row_chosen = 0;
   if (row_count(current_list()) == 0) {
@@ -115,7 +115,7 @@ void list_show(uint16_t help_topic, bool pick_mode, bool print_allowed, bool gri
   s.list_grid_lines = grid_lines;
   s.help_no = help_topic;
   if (s.help_no == 0 && pick_mode) s.help_no = 962;
-  run_table_viewer(db_flag);
+  run_table_viewer();
   s.row_chosen = s.exit_key == 13 ? 1 : 0;
 }
 

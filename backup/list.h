@@ -26,6 +26,7 @@ void list_put(uint8_t position, const std::string& text);
 // Tabs become blanks up to the next position 8m + 1; never longer than 164 characters.
 void expand_tabs(std::string& text);
 // Shows the current list in the table viewer; a list without rows gets a plain message box.
+// db_flag is part of the routine's interface; no list of this system shows the database button.
 void list_show(uint16_t help_topic, bool pick_mode, bool print_allowed, bool grid_lines,
                bool db_flag);
 void list_close();

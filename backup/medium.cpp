@@ -1,7 +1,6 @@
 // The backup medium check and the drive entry and choice windows' logic.
 #include "backup/medium.h"
 
-#include <exception>
 #include <vector>
 
 #include "platform/drives.h"
@@ -22,22 +21,18 @@ constexpr int medium_problem_code = 162;
 
 std::string drive_prefix() { return std::string(1, rs().medium_drive) + ":"; }
 
-// Creates and deletes the test file; the code of the creation.
+// Creates and deletes the test file; the code of the creation. The platform reports every
+// failure as a pending code and raises nothing, so there is no "Diskettenproblem" to show.
 int try_test_file() {
-  int err = 0;
-  try {
+  platform::clear_io_result();
+  platform::RecordFile f;
+  platform::assign(f, drive_prefix() + "xxx", test_file_record_size);
+  platform::rewrite(f);
+  const int err = platform::take_io_result();
+  if (err == 0) {
+    platform::close(f);
+    platform::erase(f);
     platform::clear_io_result();
-    platform::RecordFile f;
-    platform::assign(f, drive_prefix() + "xxx", test_file_record_size);
-    platform::rewrite(f);
-    err = platform::take_io_result();
-    if (err == 0) {
-      platform::close(f);
-      platform::erase(f);
-      platform::clear_io_result();
-    }
-  } catch (const std::exception&) {
-    ui().message_box("Diskettenproblem");
   }
   return err;
 }

@@ -24,16 +24,12 @@ void tone_if_enabled(int frequency, int duration_ms, bool force) {
   if (get_tones_on(rs().master_rec) != 0 || force) platform::play_tone(frequency, duration_ms);
 }
 
-// The speaker path of old systems needs this; the tone service here ends each tone by itself.
-void speaker_off() {}
-
 void signal_tone(bool kind) {
   if (kind) {
     tone_if_enabled(300, 100, false);
   } else {
     for (int f = 100; f <= 500; f += 100) tone_if_enabled(f, 300, false);
   }
-  speaker_off();
 }
 
 void show_info(uint16_t number, uint16_t help_topic, bool cancel_allowed) {

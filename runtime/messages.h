@@ -15,4 +15,3 @@ void show_help();
 void signal_tone(bool kind);
 // One tone through the platform's tone service, when tones_on is set or `force` is true.
 void tone_if_enabled(int frequency, int duration_ms, bool force);
-void speaker_off();

@@ -60,6 +60,8 @@ struct RunState {
   std::array<std::array<uint8_t, list_description_size>, max_lists> list_table{};
   std::array<uint8_t, list_row_size> list_row{};
   uint8_t row_chosen = 0;
+  // db_export_proc, correspondence_db, mail_export_proc and the extra button's two items are
+  // named by the run state's interface; only program_start sets them, their buttons never show.
   Procedure db_export_proc = nullptr;
   uint8_t correspondence_db = 0;
   Procedure mail_export_proc = nullptr;

@@ -29,9 +29,8 @@ bool is_set(Procedure p) { return p != nullptr && p != empty_procedure; }
 
 }  // namespace
 
-void run_table_viewer(bool db_flag) {
-  // The database, mail and extra buttons have no action in this system and stay hidden.
-  (void)db_flag;
+// The database, mail and extra buttons have no action in this system and stay hidden.
+void run_table_viewer() {
   ListDescription& d = current_list();
   const int rows = row_count(d);
   const int columns = column_count(d);

@@ -3,5 +3,4 @@
 // exit_key (13 a row chosen, 27 otherwise), current_row and list_row behind.
 #pragma once
 
-// `db_flag`: the database button may show (only with a db_export_proc; never in this system).
-void run_table_viewer(bool db_flag);
+void run_table_viewer();
