@@ -113,8 +113,8 @@ bool write_block(const uint8_t* block) {
 }
 
 // Copies one data file into blocks of the set; its block count into `blocks`.
-bool copy_file(const DataFileEntry& e, std::vector<uint8_t>& block, std::vector<uint8_t>& record,
-               uint16_t& blocks) {
+bool copy_into_set(const DataFileEntry& e, std::vector<uint8_t>& block,
+                   std::vector<uint8_t>& record, uint16_t& blocks) {
   RunState& s = rs();
   platform::RecordFile f;
   platform::clear_io_result();
@@ -169,7 +169,7 @@ bool copy_files(uint8_t& count) {
     if (e.file_name.empty()) continue;
     ++i;
     uint16_t blocks = 0;
-    if (!copy_file(e, block, record, blocks)) return false;
+    if (!copy_into_set(e, block, record, blocks)) return false;
     set_directory_entry(i, blocks, e.record_size, e.short_first_record, data_path(e));
   }
   count = static_cast<uint8_t>(i);

@@ -49,7 +49,7 @@ bool open_chosen_set() {
   platform::close(dir);
   s.io_code = platform::take_io_result();
   SetDirectory decoded;
-  if (s.io_code == 0 && decode_directory(s.set_directory.data(), backup_block_size, decoded))
+  if (s.io_code == 0 && decode_set_directory(s.set_directory.data(), backup_block_size, decoded))
     return true;
   platform::close(set_data_file);
   platform::clear_io_result();

@@ -98,7 +98,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
 bool restore_set_files() {
   RunState& s = rs();
   SetDirectory dir;
-  if (!decode_directory(s.set_directory.data(), backup_block_size, dir)) return false;
+  if (!decode_set_directory(s.set_directory.data(), backup_block_size, dir)) return false;
   hourglass_on();
   s.progress_total = dir.progress_units == 0 ? 1 : dir.progress_units;
   std::vector<uint8_t> block(max_block_size);

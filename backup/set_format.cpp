@@ -73,7 +73,7 @@ std::string plain_data_file_name(std::string_view path) {
   return std::string(name);
 }
 
-bool decode_directory(const uint8_t* directory, uint16_t block_size, SetDirectory& out) {
+bool decode_set_directory(const uint8_t* directory, uint16_t block_size, SetDirectory& out) {
   out = SetDirectory{};
   uint8_t n = directory[set_field::file_count];
   if (n > max_set_files) return false;

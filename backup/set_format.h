@@ -82,7 +82,7 @@ std::string plain_data_file_name(std::string_view path);
 
 // Reads and checks a directory record. False (damaged) for a file_count above 50, an entry with
 // record size 0 or above block_size - 4, or a path that is not data_dir + a plain file name.
-bool decode_directory(const uint8_t* directory, uint16_t block_size, SetDirectory& out);
+bool decode_set_directory(const uint8_t* directory, uint16_t block_size, SetDirectory& out);
 
 // ---- Records and blocks ----
 

@@ -27,7 +27,7 @@ std::vector<std::string> components(std::string_view path) {
 
 }  // namespace
 
-ArchiveDirectory decode_directory(const ArchiveDirectoryRecord& record) {
+ArchiveDirectory decode_archive_directory(const ArchiveDirectoryRecord& record) {
   ArchiveDirectory dir;
   dir.count = record[0];
   for (std::size_t k = 0; k < archive_max_entries; ++k) {
@@ -96,7 +96,7 @@ ArchiveReport check_archive(std::string_view directory, std::string_view stream)
   }
   ArchiveDirectoryRecord record;
   std::copy_n(reinterpret_cast<const uint8_t*>(directory.data()), record.size(), record.begin());
-  const ArchiveDirectory dir = decode_directory(record);
+  const ArchiveDirectory dir = decode_archive_directory(record);
   if (dir.count == 0) report.problems.push_back("the archive lists no entries");
   if (dir.count > archive_max_entries) {
     report.problems.push_back("entry count " + std::to_string(dir.count) + " is above " +

@@ -36,7 +36,7 @@ struct ArchiveDirectory {
 };
 
 // Reads the count and all 30 slots; names longer than 60 are cut at 60.
-ArchiveDirectory decode_directory(const ArchiveDirectoryRecord& record);
+ArchiveDirectory decode_archive_directory(const ArchiveDirectoryRecord& record);
 // Writes up to 30 entries into a zeroed record; count = entries.size() (callers keep it <= 30).
 ArchiveDirectoryRecord encode_directory(const std::vector<ArchiveEntry>& entries);
 

@@ -87,7 +87,7 @@ void extract_archive() {
   directory_buffer.fill(0);
   platform::read_record(directory, directory_buffer.data());
   rs().io_code = platform::take_io_result();
-  const ArchiveDirectory dir = decode_directory(directory_buffer);
+  const ArchiveDirectory dir = decode_archive_directory(directory_buffer);
   if (rs().io_code != 0) return report_extract_error(step_read_directory, dir.entries[0].name);
 
   // A count the record cannot hold: nothing is written from such an archive.

@@ -176,7 +176,8 @@ int cmd_sets(int argc, char** argv) {
     std::string files;
     if (dir_file.empty() || !read_host_file(dir_file, raw) || raw.size() < set_directory_size) {
       files = "directory missing";
-    } else if (!decode_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir)) {
+    } else if (!decode_set_directory(reinterpret_cast<const uint8_t*>(raw.data()),
+                                     backup_block_size, dir)) {
       files = "directory damaged";
     } else {
       files = std::to_string(dir.file_count) + " files";
@@ -205,7 +206,7 @@ int cmd_verify(int argc, char** argv) {
   if (dir_file.empty() || !read_host_file(dir_file, raw)) return damaged("no directory file");
   if (raw.size() < set_directory_size) return damaged("directory file too short");
   SetDirectory dir;
-  if (!decode_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir))
+  if (!decode_set_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir))
     return damaged("directory does not describe a set");
   std::ifstream in(data_file, std::ios::binary);
   if (data_file.empty() || !in) return damaged("no data file");

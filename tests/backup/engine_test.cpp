@@ -81,7 +81,8 @@ class EngineTest : public BackupTest {
     SetDirectory dir;
     EXPECT_EQ(raw.size(), 2408u);
     if (raw.size() == 2408) {
-      EXPECT_TRUE(decode_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir));
+      EXPECT_TRUE(decode_set_directory(reinterpret_cast<const uint8_t*>(raw.data()),
+                                       backup_block_size, dir));
     }
     return dir;
   }
@@ -340,7 +341,7 @@ TEST_F(RestoreTest, DamagedOrShortDataFileEndsWithTheMasterFileDeleted) {
   const std::string good = drives.read('C', set_file(0, ".001"));
   std::string raw_dir = drives.read('C', set_file(0, ".W01"));
   SetDirectory dir;
-  ASSERT_TRUE(decode_directory(reinterpret_cast<const uint8_t*>(raw_dir.data()), 20480, dir));
+  ASSERT_TRUE(decode_set_directory(reinterpret_cast<const uint8_t*>(raw_dir.data()), 20480, dir));
   const std::size_t halle = block_offset(dir, 2);
   put_sequence(0);
 

@@ -85,7 +85,8 @@ class FaultLoopTest : public testing::Test {
     const std::string blocks = drives.read('D', "WSICH-TELMORD/" + make_set_name(number) + ".001");
     SetDirectory dir;
     if (dir_raw.size() != 2408 ||
-        !decode_directory(reinterpret_cast<const uint8_t*>(dir_raw.data()), backup_block_size, dir))
+        !decode_set_directory(reinterpret_cast<const uint8_t*>(dir_raw.data()), backup_block_size,
+                              dir))
       return -1;
     long records = 0;
     std::size_t at = 0;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<uint8_t> directory(2408, 0);
   std::memcpy(directory.data(), data, size < directory.size() ? size : directory.size());
   SetDirectory dir;
-  if (decode_directory(directory.data(), backup_block_size, dir)) {
+  if (decode_set_directory(directory.data(), backup_block_size, dir)) {
     if (dir.entries.size() > max_set_files) std::abort();
     for (const auto& e : dir.entries) {
       const std::string name = plain_data_file_name(e.path);

@@ -203,7 +203,7 @@ TEST(SetFormat, DirectoryWrittenAndReadBack) {
   EXPECT_EQ(d[8 + 48 + 43], 1);
 
   SetDirectory dir;
-  ASSERT_TRUE(decode_directory(d.data(), backup_block_size, dir));
+  ASSERT_TRUE(decode_set_directory(d.data(), backup_block_size, dir));
   ASSERT_EQ(dir.entries.size(), 2u);
   EXPECT_EQ(dir.progress_units, 3);
   EXPECT_EQ(dir.entries[1].path, "\\WTELMORD\\TMR\\ERRTEXT.DAT");
@@ -249,7 +249,7 @@ TEST(SetFormat, DamagedDirectoriesAreRejected) {
   for (const auto& c : cases) {
     auto d = directory_with(c.count, c.record_size, c.path);
     SetDirectory dir;
-    EXPECT_EQ(decode_directory(d.data(), backup_block_size, dir), c.accepted) << c.what;
+    EXPECT_EQ(decode_set_directory(d.data(), backup_block_size, dir), c.accepted) << c.what;
   }
 }
 
@@ -258,7 +258,7 @@ TEST(SetFormat, DirectoryIgnoresEntriesBehindTheCount) {
   put_directory_entry(d.data(), 3, 1, 0, 0, "..");  // damaged, but behind a count of 2
   d[0] = 2;
   SetDirectory dir;
-  ASSERT_TRUE(decode_directory(d.data(), backup_block_size, dir));
+  ASSERT_TRUE(decode_set_directory(d.data(), backup_block_size, dir));
   EXPECT_EQ(dir.entries.size(), 2u);
 }
 

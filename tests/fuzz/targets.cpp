@@ -251,7 +251,7 @@ int fuzz_extract(const uint8_t* data, std::size_t size) {
     if (size < archive_directory_size) fail("extraction succeeded without a whole directory");
     ArchiveDirectoryRecord record;
     std::copy(data, data + archive_directory_size, record.begin());
-    const ArchiveDirectory dir = decode_directory(record);
+    const ArchiveDirectory dir = decode_archive_directory(record);
     if (dir.count > archive_max_entries) fail("extraction succeeded with an impossible count");
     for (std::size_t k = 0; k < dir.count; ++k) {
       const std::string& name = dir.entries[k].name;
@@ -328,7 +328,8 @@ namespace {
 void check_restored_set(std::string_view directory, std::string_view stream) {
   if (directory.size() < set_directory_size) fail("restore succeeded without a whole directory");
   SetDirectory dir;
-  if (!decode_directory(reinterpret_cast<const uint8_t*>(directory.data()), backup_block_size, dir))
+  if (!decode_set_directory(reinterpret_cast<const uint8_t*>(directory.data()), backup_block_size,
+                            dir))
     fail("restore succeeded with a damaged directory");
   std::map<std::string, std::pair<std::string, int64_t>> expected;  // upper path -> path, bytes
   std::vector<uint8_t> block(backup_block_size);

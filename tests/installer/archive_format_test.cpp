@@ -33,7 +33,7 @@ TEST(ArchiveFormat, DecodingCapsAnOverlongNameAtSixtyCharacters) {
   r[1] = 200;  // a damaged length byte
   for (int i = 2; i < 62; ++i) r[i] = 'N';
   put_u16le(&r[62], 7);
-  const ArchiveDirectory d = decode_directory(r);
+  const ArchiveDirectory d = decode_archive_directory(r);
   EXPECT_EQ(d.entries[0].name, std::string(60, 'N'));
   EXPECT_EQ(d.entries[0].stored_name_length, 200);
   EXPECT_EQ(d.entries[0].chunk_count, 7);

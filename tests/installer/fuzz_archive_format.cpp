@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (directory.size() == archive_directory_size) {
     ArchiveDirectoryRecord record;
     for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(directory[i]);
-    for (const auto& e : decode_directory(record).entries) {
+    for (const auto& e : decode_archive_directory(record).entries) {
       for (const char* folder : {"C:\\", "C:\\WTELMORD", "C:\\OTHER"}) {
         if (!lands_in_install_folder(e.name, folder)) continue;
         if (e.name.find(':') != std::string::npos || has_dot_dot(e.name)) std::abort();

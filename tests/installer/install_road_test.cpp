@@ -64,7 +64,7 @@ class InstallRoad : public testing::Test {
     ASSERT_TRUE(report.problems.empty());
     ArchiveDirectoryRecord record{};
     std::copy(dir.begin(), dir.begin() + record.size(), record.begin());
-    ArchiveDirectory d = decode_directory(record);
+    ArchiveDirectory d = decode_archive_directory(record);
     std::size_t pos = 0;
     for (uint8_t k = 0; k < d.count; ++k) {
       std::string content;
