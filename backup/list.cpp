@@ -6,6 +6,7 @@
 #include "platform/io_result.h"
 #include "runtime/bytes.h"
 #include "platform/record_file.h"
+#include "runtime/constants.h"
 #include "runtime/io_check.h"
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
@@ -31,7 +32,8 @@ void list_open(uint8_t line_width, const SeparatorPositions& separators, const s
 
   ListDescription& d = current_list();
   d.fill(0);
-  const std::string name = s.data_drive + "\\WTELMORD" + "\\bbb" + std::to_string(s.list_level);
+  const std::string name =
+      s.data_drive + std::string(install_dir) + "\\bbb" + std::to_string(s.list_level);
   put_text(&d[list_field::row_file_name], 40, name);
   platform::assign(s.list_file, row_file_name(d), list_row_size);
   platform::rewrite(s.list_file);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/bytes.h"
+#include "runtime/constants.h"
 #include "runtime/text.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool lands_in_install_folder(std::string_view name, std::string_view current_fol
     base.insert(base.end(), parts.begin(), parts.end());
     parts.swap(base);
   }
-  return parts.size() >= 2 && upper_ascii(parts[0]) == "WTELMORD";
+  return parts.size() >= 2 && upper_ascii(parts[0]) == install_dir.substr(1);
 }
 
 ArchiveReport check_archive(std::string_view directory, std::string_view stream) {
@@ -104,7 +105,7 @@ ArchiveReport check_archive(std::string_view directory, std::string_view stream)
     return report;
   }
 
-  if (dir.count > 0 && upper_ascii(dir.entries[0].name) != "\\WTELMORD\\TDB\\TEXT.TXT")
+  if (dir.count > 0 && upper_ascii(dir.entries[0].name) != upper_ascii(catalogue_path))
     report.problems.push_back("entry 1 is not \\WTELMORD\\TDB\\text.txt, which the setup loads first");
 
   std::size_t pos = 0;

@@ -6,12 +6,13 @@
 
 #include "platform/filesys.h"
 #include "platform/io_result.h"
+#include "runtime/constants.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
 #include "runtime/ui.h"
 
 namespace {
-constexpr std::string_view install_folder = "WTELMORD";
+constexpr std::string_view install_folder = install_dir.substr(1);
 }
 
 void scan_drives() {

@@ -71,7 +71,8 @@ void copy_documents() {
       cp1252("Ratgeber für Vereinsbuchführung.pdf"),
       "Struktur des Kontenrahmens.pdf",
   };
-  for (const auto& name : documents) copy_file(rs().source_dir + name, "\\WTELMORD\\" + name);
+  for (const auto& name : documents)
+    copy_file(rs().source_dir + name, std::string(install_dir) + "\\" + name);
   platform::clear_io_result();
 
   const std::string set_directory = std::string(short_name) + "00000.W01";

@@ -25,12 +25,13 @@ namespace {
 constexpr int64_t bytes_per_unit = 1000000;
 constexpr int64_t units_needed = 10;
 
-constexpr const char* master_path = "\\WTELMORD\\TMR\\stamm.dat";
+const std::string master_path = data_file_path(stamm_file);
 constexpr uint16_t demo_title = 2300;
 constexpr char demo_drive = 'C';
 
-const char* const install_folders[] = {
-    "\\WTELMORD", "\\WTELMORD\\TMR", "\\WTELMORD\\TDB", "\\WTELMORD\\SPOOL", "\\WTELMORD\\BILDER",
+const std::string install_folders[] = {
+    std::string(install_dir), std::string(install_dir) + "\\TMR", std::string(catalogue_dir),
+    std::string(install_dir) + "\\SPOOL", std::string(install_dir) + "\\BILDER",
 };
 
 void reject_letter() {
@@ -55,7 +56,7 @@ void install_on_letter() {
   }
 
   ui().disable_setup_buttons();
-  for (const char* folder : install_folders) platform::make_dir(folder);
+  for (const auto& folder : install_folders) platform::make_dir(folder);
   platform::clear_io_result();
   ui().hide_setup_prompt();
 

@@ -6,9 +6,15 @@
 #include <string_view>
 
 constexpr std::string_view short_name = "TMR";
+// Root-relative folders: the installation, its data and message catalogue, and the backups.
+constexpr std::string_view install_dir = "\\WTELMORD";
 constexpr std::string_view data_dir = "\\WTELMORD\\TMR\\";
+constexpr std::string_view catalogue_dir = "\\WTELMORD\\TDB";
+constexpr std::string_view catalogue_path = "\\WTELMORD\\TDB\\text.txt";
 constexpr std::string_view backup_dir = "\\WSICH-TELMORD";
 constexpr std::string_view sequence_path = "\\WTELMORD\\ss.dat";
+static_assert(data_dir.starts_with(install_dir) && catalogue_dir.starts_with(install_dir) &&
+              catalogue_path.starts_with(catalogue_dir) && sequence_path.starts_with(install_dir));
 constexpr std::string_view product_name = "TELMOR";
 constexpr std::string_view master_file_name = "STAMM.DAT";
 constexpr std::string_view empty_name = "";

@@ -8,6 +8,7 @@
 #include "platform/io_result.h"
 #include "platform/system.h"
 #include "runtime/catalogue.h"
+#include "runtime/constants.h"
 #include "runtime/messages.h"
 #include "runtime/ui.h"
 #include "runtime/utilities.h"
@@ -30,14 +31,14 @@ void program_start(Procedure cleanup) {
   rs().data_drive = platform::current_dir().substr(0, 2);
 
   std::vector<platform::DirEntry> found;
-  rs().io_code =
-      platform::find_entries(rs().data_drive + "\\WTELMORD", platform::kAttrDirectory, found);
+  rs().io_code = platform::find_entries(rs().data_drive + std::string(install_dir),
+                                        platform::kAttrDirectory, found);
   if (rs().io_code != 0) {
     ui().message_box(cp1252("Ordner \\WTELMORD gelöscht oder in einen Unterordner verschoben."));
     return;
   }
 
-  open_catalogue("\\WTELMORD\\TDB");
+  open_catalogue(std::string(catalogue_dir));
   if (!catalogue_ok) {
     ui().message_box(cp1252("DATEIEN fehlen; führen Sie bitte den SETUP-Lauf nochmals durch."));
     return;
@@ -70,7 +71,9 @@ void program_start(Procedure cleanup) {
   s.exit_key = 0;
 }
 
-void remove_temp_files() { delete_if_present(rs().data_drive + "\\WTELMORD\\ddd"); }
+void remove_temp_files() {
+  delete_if_present(rs().data_drive + std::string(install_dir) + "\\ddd");
+}
 
 bool wide_desktop() {
   if (wide_desktop_state < 0) wide_desktop_state = ui().work_area().width > 800 ? 1 : 0;
@@ -85,7 +88,8 @@ void program_end(const std::string& caption) {
     platform::close(rs().list_file);
     rs().io_code = platform::take_io_result();
   }
-  for (int n = 1; n <= max_lists; ++n) delete_if_present("\\WTELMORD\\bbb" + std::to_string(n));
+  for (int n = 1; n <= max_lists; ++n)
+    delete_if_present(std::string(install_dir) + "\\bbb" + std::to_string(n));
   remove_temp_files();
   platform::clear_io_result();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "installer/archive_format.h"
+#include "runtime/constants.h"
 #include "runtime/text.h"
 #include "tools/command.h"
 #include "tools/host_files.h"
@@ -72,7 +73,7 @@ bool parse_manifest(const fs::path& manifest, std::vector<ManifestLine>& out) {
                  archive_max_entries);
     return false;
   }
-  if (upper_ascii(out[0].target) != "\\WTELMORD\\TDB\\TEXT.TXT") {
+  if (upper_ascii(out[0].target) != upper_ascii(catalogue_path)) {
     std::fprintf(stderr, "pack: the first file must be \\WTELMORD\\TDB\\text.txt (the setup loads "
                          "the catalogue right after it)\n");
     return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/constants.h"
 #include "tools/command.h"
 #include "tools/host_files.h"
 #include "tools/demo_data.h"
@@ -49,7 +50,7 @@ bool write_manifest(const fs::path& src, const fs::path& staging) {
   std::string program;
   if (!read_host_file(src / "program" / "manifest.txt", program)) return false;
   std::ostringstream m;
-  m << "\\WTELMORD\\TDB\\text.txt\t" << (staging / "text.txt").string() << "\n";
+  m << catalogue_path << "\t" << (staging / "text.txt").string() << "\n";
   std::istringstream lines(program);
   std::string line;
   while (std::getline(lines, line)) {
