@@ -6,7 +6,10 @@
 #include "runtime/text.h"
 
 void BatchUi::print(const std::string& caption, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", to_utf8(caption).c_str(), to_utf8(text).c_str());
+  if (caption.empty())
+    std::fprintf(stderr, "%s\n", to_utf8(text).c_str());
+  else
+    std::fprintf(stderr, "%s: %s\n", to_utf8(caption).c_str(), to_utf8(text).c_str());
 }
 
 void BatchUi::message_box(const std::string& text) { print("TELMOR-Setup", text); }

@@ -27,8 +27,8 @@ struct ManifestLine {
 // Empty lines and lines starting with "#" are comments.
 bool parse_manifest(const fs::path& manifest, std::vector<ManifestLine>& out) {
   std::string text;
-  if (!read_host_file(manifest, text)) {
-    std::fprintf(stderr, "pack: cannot read %s\n", manifest.string().c_str());
+  if (std::string why = read_host_file(manifest, text); !why.empty()) {
+    refuse("pack", "cannot read " + manifest.string() + ": " + why);
     return false;
   }
   std::istringstream lines(text);
@@ -81,22 +81,18 @@ bool parse_manifest(const fs::path& manifest, std::vector<ManifestLine>& out) {
   return true;
 }
 
-int pack(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: telmor-medium pack MANIFEST OUTDIR\n");
-    return 2;
-  }
+int pack(Args& args) {
+  if (args.size() != 3) return usage_error("pack");
   std::vector<ManifestLine> files;
-  if (!parse_manifest(argv[1], files)) return 1;
+  if (!parse_manifest(args[1], files)) return 1;
 
   std::vector<ArchiveEntry> entries;
   std::string stream;
   for (const auto& f : files) {
     std::string content;
-    if (!read_host_file(f.source, content)) {
-      std::fprintf(stderr, "pack: line %d: cannot read %s\n", f.line, f.source.string().c_str());
-      return 1;
-    }
+    if (std::string why = read_host_file(f.source, content); !why.empty())
+      return refuse("pack", "line " + std::to_string(f.line) + ": cannot read " +
+                                f.source.string() + ": " + why);
     const uint64_t chunks = chunks_for_size(content.size());
     if (chunks > 0xFFFF) {
       std::fprintf(stderr, "pack: line %d: %s is too large for one entry\n", f.line,
@@ -108,35 +104,29 @@ int pack(int argc, char** argv) {
   }
   const ArchiveDirectoryRecord record = encode_directory(entries);
 
-  const fs::path out_dir = argv[2];
+  const fs::path out_dir = args[2];
   std::error_code ec;
   fs::create_directories(out_dir, ec);
-  if (!write_host_file(out_dir / std::string(archive_stream_name), stream) ||
-      !write_host_file(out_dir / std::string(archive_directory_name),
-                 std::string(record.begin(), record.end()))) {
-    std::fprintf(stderr, "pack: cannot write the archive into %s\n", out_dir.string().c_str());
-    return 1;
-  }
+  if (ec) return refuse("pack", "cannot make the folder " + out_dir.string() + ": " + ec.message());
+  std::string why = write_host_file(out_dir / std::string(archive_stream_name), stream);
+  if (why.empty())
+    why = write_host_file(out_dir / std::string(archive_directory_name),
+                          std::string(record.begin(), record.end()));
+  if (!why.empty())
+    return refuse("pack", "cannot write the archive into " + out_dir.string() + ": " + why);
   std::printf("%zu files, %zu bytes of data\n", entries.size(), stream.size());
   return 0;
 }
 
-int list(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: telmor-medium list DIR\n");
-    return 2;
-  }
-  const fs::path dir = argv[1];
+int list(Args& args) {
+  if (args.size() != 2) return usage_error("list");
+  const fs::path dir = args[1];
   std::string directory, stream;
-  if (!read_host_file(dir / std::string(archive_directory_name), directory)) {
-    std::fprintf(stderr, "list: cannot read %s\n",
-                 (dir / std::string(archive_directory_name)).string().c_str());
-    return 1;
-  }
-  if (!read_host_file(dir / std::string(archive_stream_name), stream)) {
-    std::fprintf(stderr, "list: cannot read %s\n",
-                 (dir / std::string(archive_stream_name)).string().c_str());
-    return 1;
+  for (auto [name, into] : {std::pair{archive_directory_name, &directory},
+                            std::pair{archive_stream_name, &stream}}) {
+    const fs::path file = dir / std::string(name);
+    if (std::string why = read_host_file(file, *into); !why.empty())
+      return refuse("list", "cannot read " + file.string() + ": " + why);
   }
   const ArchiveReport report = check_archive(directory, stream);
   for (const auto& f : report.files)
@@ -149,7 +139,14 @@ int list(int argc, char** argv) {
   return report.problems.empty() ? 0 : 1;
 }
 
-const CommandRegistrar pack_command("pack", "pack MANIFEST OUTDIR   (lines: TARGET<tab>SOURCE)", pack);
-const CommandRegistrar list_command("list", "list DIR              (the archive in DIR)", list);
+const CommandRegistrar pack_command(
+    "pack", "MANIFEST OUTDIR",
+    "Builds the installation archive d_tmrD.000 + d_tmrD.dat in OUTDIR from MANIFEST (UTF-8, one\n"
+    "file a line: TARGET<tab>SOURCE, SOURCE relative to the manifest's folder; the first target\n"
+    "is \\WTELMORD\\TDB\\text.txt). Sources must be regular files.",
+    "pack manifest.txt medium", nullptr, pack);
+const CommandRegistrar list_command(
+    "list", "DIR", "Shows what the archive in DIR holds and what is wrong with a damaged one.",
+    "list medium", nullptr, list);
 
 }  // namespace

@@ -1,10 +1,11 @@
 // telmor-medium backup / sets / verify: writes a backup set of a data folder with the program's
 // own backup engine, lists the sets of a backup folder, and checks a set without writing.
-#include <stdlib.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,69 +13,50 @@
 #include "backup/backup_window.h"
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
-#include "platform/drives.h"
-#include "platform/filesys.h"
+#include "platform/record_file.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
-#include "runtime/ui.h"
-#include "tools/batch_ui.h"
 #include "tools/command.h"
 #include "tools/host_files.h"
+#include "tools/tool_drives.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A drive table of the tool's own in a temporary folder: C: holds the data folder (linked to
-// the caller's) and a sequence file of the tool's, D: is the medium whose backup folder is linked
-// to the caller's output folder. The caller's folders are never replaced, only written into.
-class ToolDrives {
- public:
-  bool open(const fs::path& data_tmr, const fs::path& backup_folder) {
-    std::string tmpl = (fs::temp_directory_path() / "telmor-medium-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return false;
-    root_ = tmpl;
-    std::error_code ec;
-    fs::create_directories(root_ / "drives", ec);
-    fs::create_directories(root_ / "data" / "WTELMORD", ec);
-    fs::create_directories(root_ / "medium", ec);
-    if (!data_tmr.empty()) fs::create_directory_symlink(data_tmr, root_ / "data" / "WTELMORD" / "TMR", ec);
-    if (!ec) fs::create_directory_symlink(backup_folder, root_ / "medium" / "WSICH-TELMORD", ec);
-    if (!ec) fs::create_directory_symlink(root_ / "data", root_ / "drives" / "c:", ec);
-    if (!ec) fs::create_directory_symlink(root_ / "medium", root_ / "drives" / "d:", ec);
-    if (ec) return false;
-    platform::use_drive_table((root_ / "drives").string());
-    return true;
-  }
-  void write_sequence(int32_t last_number) const {
-    uint8_t raw[sequence_record_size] = {};
-    put_i32le(raw, last_number);
-    std::ofstream out(root_ / "data" / "WTELMORD" / "ss.dat", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(raw), sizeof raw);
-  }
-  ~ToolDrives() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);  // removes the links, not what they name
-  }
-
- private:
-  fs::path root_;
-};
+constexpr long max_set_number = 9999;
 
 // The folder that the DOS path "\WTELMORD\TMR" names below `drive_root`, letter case ignored.
 fs::path find_data_folder(const fs::path& drive_root) {
-  fs::path at = drive_root;
-  for (const char* part : {"WTELMORD", "TMR"}) {
-    fs::path found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(at, ec))
-      if (upper_ascii(e.path().filename().string()) == part && e.is_directory()) found = e.path();
-    if (found.empty()) return {};
-    at = found;
+  const fs::path found = find_ignoring_case(drive_root, data_dir);
+  std::error_code ec;
+  return !found.empty() && fs::is_directory(found, ec) ? fs::absolute(found) : fs::path();
+}
+
+// Empty when `path` is a folder, else what is wrong with it.
+std::string folder_problem(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (!fs::exists(st)) return path + ": no such folder";
+  if (!fs::is_directory(st)) return path + " is not a folder";
+  return {};
+}
+
+// The files of each set in a backup folder: number -> names ("TMR00000.001", ...).
+std::map<long, std::vector<std::string>> sets_in(const fs::path& folder) {
+  std::map<long, std::vector<std::string>> sets;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    const std::string upper = upper_ascii(name);
+    if (upper.size() != 12 || upper.compare(0, 3, std::string(short_name)) != 0 || upper[8] != '.')
+      continue;
+    if (auto n = parse_number(upper.substr(3, 5), 99999)) sets[*n].push_back(name);
   }
-  return fs::absolute(at);
+  for (auto& [n, names] : sets) std::sort(names.begin(), names.end());
+  return sets;
 }
 
 // The set file beside `base` with the extension in any letter case.
@@ -87,129 +69,161 @@ fs::path set_file(const fs::path& base, const std::string& ext) {
   return {};
 }
 
+// Runs the program's backup from drive C: onto `medium_drive`; true when a set was written.
+bool run_engine(char medium_drive) {
+  reset_run_state();
+  rs().data_drive = "C:";
+  run_backup_window(0, true, false, medium_drive);
+  return rs().run_ok == 1;
+}
+
 // The application's own backup of a drive: its data folder into its backup folder, numbered by
 // its sequence file \WTELMORD\ss.dat.
-int backup_in_place(const fs::path& drive_root) {
-  if (find_data_folder(drive_root).empty()) {
-    std::fprintf(stderr, "backup: %s holds no folder WTELMORD\\TMR\n", drive_root.c_str());
-    return 1;
-  }
-  std::string tmpl = (fs::temp_directory_path() / "telmor-medium-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) return 1;
-  const fs::path table = tmpl;
-  std::error_code ec;
-  fs::create_directory_symlink(fs::absolute(drive_root), table / "c:", ec);
-  if (ec) {
-    fs::remove_all(table, ec);
-    return 1;
-  }
-  platform::use_drive_table(table.string());
-  BatchUi batch;
-  set_ui(&batch);
-  reset_run_state();
-  rs().data_drive = "C:";
-  run_backup_window(0, true, false, 'C');
-  set_ui(nullptr);
-  fs::remove_all(table, ec);
-  if (rs().run_ok != 1) {
-    std::fprintf(stderr, "backup: no set was written\n");
-    return 1;
-  }
-  std::printf("%s written to %s\n", rs().set_name.str().c_str(), (drive_root / "WSICH-TELMORD").c_str());
+int backup_in_place(const std::string& drive_root) {
+  if (std::string why = folder_problem(drive_root); !why.empty()) return refuse("backup", why);
+  if (find_data_folder(drive_root).empty())
+    return refuse("backup", drive_root + " holds no folder WTELMORD\\TMR");
+  ToolDrives drives;
+  if (!drives.open() || !drives.set_drive('c', drive_root))
+    return refuse("backup", "cannot prepare the drives for " + drive_root);
+  drives.open_messages(drive_root);
+  if (!run_engine('C')) return refuse("backup", "no set was written");
+  std::printf("%s written to %s\n", rs().set_name.str().c_str(),
+              (fs::path(drive_root) / std::string(backup_dir.substr(1))).c_str());
   return 0;
 }
 
-int cmd_backup(int argc, char** argv) {
-  if (argc == 2) return backup_in_place(argv[1]);
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: telmor-medium backup DRIVE_ROOT | DATA_DRIVE_ROOT OUT_DIR [NUMBER]\n");
-    return 2;
-  }
-  const fs::path data = find_data_folder(argv[1]);
-  if (data.empty()) {
-    std::fprintf(stderr, "backup: %s holds no folder WTELMORD\\TMR\n", argv[1]);
-    return 1;
-  }
-  const int number = argc == 4 ? std::atoi(argv[3]) : 0;
-  if (number < 0 || number > 9999) {
-    std::fprintf(stderr, "backup: the set number must lie in 0..9999\n");
-    return 2;
+// Drive C: is a folder of the tool's own: links to the caller's data files (only read), a
+// sequence file naming the set before `number`; D:'s backup folder is the caller's `out`.
+bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::path& out, long number) {
+  const fs::path tmr = drives.folder("data/WTELMORD/TMR");
+  const fs::path medium = drives.folder("medium");
+  if (tmr.empty() || medium.empty()) return false;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(data, ec))
+    if (regular_file_problem(e.path()).empty() && !drives.link(e.path(), tmr / e.path().filename()))
+      return false;
+  if (ec) return false;
+  uint8_t raw[sequence_record_size] = {};
+  put_i32le(raw, static_cast<int32_t>(number - 1));
+  if (!write_host_file(tmr.parent_path() / "ss.dat", std::string(reinterpret_cast<char*>(raw), sizeof raw))
+           .empty())
+    return false;
+  return drives.link(out, medium / std::string(backup_dir.substr(1))) &&
+         drives.set_drive('c', tmr.parent_path().parent_path()) && drives.set_drive('d', medium);
+}
+
+int cmd_backup(Args& args) {
+  const bool force = take_flag(args, "--force");
+  if (args.size() == 2 && !force) return backup_in_place(args[1]);
+  if (args.size() < 3 || args.size() > 4) return usage_error("backup");
+  const std::string& src = args[1];
+  const fs::path out = args[2];
+  if (std::string why = folder_problem(src); !why.empty()) return refuse("backup", why);
+  const fs::path data = find_data_folder(src);
+  if (data.empty()) return refuse("backup", src + " holds no folder WTELMORD\\TMR");
+  std::optional<long> number;
+  if (args.size() == 4) {
+    number = parse_number(args[3], max_set_number);
+    if (!number)
+      return refuse("backup", "the set number must be written in digits and lie in 0.." +
+                                  std::to_string(max_set_number) + ", not \"" + args[3] + "\"");
   }
   std::error_code ec;
-  fs::create_directories(argv[2], ec);
-  ToolDrives drives;
-  if (ec || !drives.open(data, fs::absolute(argv[2]))) {
-    std::fprintf(stderr, "backup: cannot prepare the drives for %s\n", argv[2]);
-    return 1;
+  if (fs::exists(fs::symlink_status(out, ec)))
+    if (std::string why = folder_problem(out); !why.empty()) return refuse("backup", why);
+  const auto existing = sets_in(out);
+  if (!number) {
+    number = existing.empty() ? 0 : existing.rbegin()->first + 1;
+    if (*number > max_set_number) return refuse("backup", out.string() + " holds set number " +
+                                                              std::to_string(max_set_number) + " already");
+  } else if (existing.count(*number) != 0 && !force) {
+    return refuse("backup", out.string() + " already holds set " + make_set_name(*number) +
+                                " (--force writes over it)");
   }
-  drives.write_sequence(number - 1);
+  fs::create_directories(out, ec);
+  if (ec) return refuse("backup", "cannot make the folder " + out.string() + ": " + ec.message());
 
-  BatchUi batch;
-  set_ui(&batch);
-  reset_run_state();
-  rs().data_drive = "C:";
-  run_backup_window(0, true, false, 'D');
-  set_ui(nullptr);
-  if (rs().run_ok != 1) {
-    std::fprintf(stderr, "backup: no set was written\n");
-    return 1;
-  }
-  std::printf("%s written to %s\n", make_set_name(number).c_str(), argv[2]);
+  ToolDrives drives;
+  if (!drives.open() || !prepare_copy_drives(drives, data, fs::absolute(out), *number))
+    return refuse("backup", "cannot prepare the drives for " + out.string());
+  drives.open_messages(src);
+  // Someone else's data folder is only read.
+  const platform::FileMode mode = platform::file_mode();
+  platform::set_file_mode(platform::FileMode::read_only);
+  const bool written = run_engine('D');
+  platform::set_file_mode(mode);
+  if (!written) return refuse("backup", "no set was written");
+  std::printf("%s written to %s\n", rs().set_name.str().c_str(), out.c_str());
   return 0;
 }
 
-int cmd_sets(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: telmor-medium sets DIR\n");
-    return 2;
-  }
+int cmd_sets(Args& args) {
+  if (args.size() != 2) return usage_error("sets");
+  const fs::path folder = args[1];
+  if (std::string why = folder_problem(args[1]); !why.empty()) return refuse("sets", why);
   ToolDrives drives;
-  if (!drives.open({}, fs::absolute(argv[1]))) {
-    std::fprintf(stderr, "sets: cannot read %s\n", argv[1]);
-    return 1;
+  const fs::path medium = drives.open() ? drives.folder("medium") : fs::path();
+  if (medium.empty() || !drives.link(folder, medium / std::string(backup_dir.substr(1))) ||
+      !drives.set_drive('d', medium))
+    return refuse("sets", "cannot prepare the drives for " + args[1]);
+  drives.open_messages({});
+  const auto files_of = sets_in(folder);
+  const auto sets = find_backup_sets('D');
+  if (sets.empty()) {
+    std::printf("%s holds no backup set\n", args[1].c_str());
+    return 0;
   }
-  for (const auto& set : find_backup_sets('D')) {
-    const std::string name = make_set_name(set.number);
-    std::string raw;
-    const fs::path dir_file = set_file(fs::path(argv[1]) / name, ".W01");
+  std::printf("%5s  %-19s  %-27s  %s\n", "set", "written", "files", "contents");
+  for (const auto& set : sets) {
+    std::string raw, contents;
+    const fs::path dir_file = set_file(folder / make_set_name(set.number), ".W01");
     SetDirectory dir;
-    std::string files;
-    if (dir_file.empty() || !read_host_file(dir_file, raw) || raw.size() < set_directory_size) {
-      files = "directory missing";
+    if (dir_file.empty() || !read_host_file(dir_file, raw).empty() || raw.size() < set_directory_size) {
+      contents = "directory missing";
     } else if (!decode_set_directory(reinterpret_cast<const uint8_t*>(raw.data()),
                                      backup_block_size, dir)) {
-      files = "directory damaged";
+      contents = "directory damaged";
     } else {
-      files = std::to_string(dir.file_count) + " files";
-      for (const auto& e : dir.entries) files += " " + to_utf8(plain_data_file_name(e.path));
+      contents = std::to_string(dir.file_count) + " files";
+      for (const auto& e : dir.entries) contents += " " + to_utf8(plain_data_file_name(e.path));
     }
-    std::printf("%5u  %s  %s\n", set.number, to_utf8(set.date_text).c_str(), files.c_str());
+    std::string files;
+    if (auto it = files_of.find(set.number); it != files_of.end())
+      for (const auto& name : it->second) files += (files.empty() ? "" : " ") + name;
+    std::printf("%5u  %-19s  %-27s  %s\n", set.number, to_utf8(set.date_text).c_str(), files.c_str(),
+                contents.c_str());
   }
   return 0;
 }
 
-int cmd_verify(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: telmor-medium verify SET\n");
-    return 2;
-  }
-  fs::path base = argv[1];
+int cmd_verify(Args& args) {
+  if (args.size() != 2) return usage_error("verify");
+  fs::path base = args[1];
   const std::string ext = upper_ascii(base.extension().string());
   if (ext == ".001" || ext == ".W01") base.replace_extension();
   const fs::path dir_file = set_file(base, ".W01");
   const fs::path data_file = set_file(base, ".001");
+  if (dir_file.empty() && data_file.empty())
+    return refuse("verify", args[1] + ": no such set (neither " + base.filename().string() +
+                                ".W01 nor " + base.filename().string() + ".001 is there)");
   auto damaged = [&](const std::string& why) {
     std::printf("%s: damaged: %s\n", base.filename().string().c_str(), why.c_str());
     return 1;
   };
   std::string raw;
-  if (dir_file.empty() || !read_host_file(dir_file, raw)) return damaged("no directory file");
+  if (dir_file.empty()) return damaged("no directory file");
+  if (std::string why = read_host_file(dir_file, raw); !why.empty())
+    return refuse("verify", "cannot read " + dir_file.string() + ": " + why);
   if (raw.size() < set_directory_size) return damaged("directory file too short");
   SetDirectory dir;
   if (!decode_set_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir))
     return damaged("directory does not describe a set");
+  if (data_file.empty()) return damaged("no data file");
+  if (std::string why = regular_file_problem(data_file); !why.empty())
+    return refuse("verify", "cannot read " + data_file.string() + ": " + why);
   std::ifstream in(data_file, std::ios::binary);
-  if (data_file.empty() || !in) return damaged("no data file");
+  if (!in) return refuse("verify", "cannot read " + data_file.string());
 
   std::vector<uint8_t> block(backup_block_size);
   std::vector<BlockItem> items;
@@ -231,9 +245,23 @@ int cmd_verify(int argc, char** argv) {
 }
 
 const CommandRegistrar backup_command(
-    "backup", "backup DRIVE_ROOT | DATA_DRIVE_ROOT OUT_DIR [NUMBER]   (without OUT_DIR: into the "
-              "drive's own backup folder, numbered by its sequence file)", cmd_backup);
-const CommandRegistrar sets_command("sets", "sets DIR", cmd_sets);
-const CommandRegistrar verify_command("verify", "verify SET", cmd_verify);
+    "backup", "DRIVE_ROOT | backup [--force] DATA_DRIVE_ROOT OUT_DIR [NUMBER]",
+    "With DRIVE_ROOT alone: the application's own backup of that drive, from WTELMORD\\TMR into\n"
+    "its WSICH-TELMORD, numbered by its sequence file WTELMORD\\ss.dat.\n"
+    "With OUT_DIR: a set of DATA_DRIVE_ROOT's WTELMORD\\TMR written into OUT_DIR, which is read\n"
+    "only. NUMBER (digits, 0..9999) names the set; without it the set after the highest one in\n"
+    "OUT_DIR (or 0) is written. A NUMBER whose set OUT_DIR holds already is refused unless\n"
+    "--force is given.",
+    "backup /media/stick/data backups 3", "--force", cmd_backup);
+const CommandRegistrar sets_command(
+    "sets", "DIR",
+    "Lists the backup sets in DIR, oldest first: number, time written, the set's files and the\n"
+    "data files it holds.",
+    "sets backups", nullptr, cmd_sets);
+const CommandRegistrar verify_command(
+    "verify", "SET",
+    "Checks a backup set without writing anything. SET is the set's directory file (TMR00003.W01),\n"
+    "its data file (TMR00003.001) or the set's name with its folder (backups/TMR00003).",
+    "verify backups/TMR00003", nullptr, cmd_verify);
 
 }  // namespace

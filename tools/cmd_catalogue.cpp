@@ -1,8 +1,6 @@
 // telmor-medium catalogue: compiles the catalogue source (UTF-8 text) into the record file
 // text.txt, or lists a record file as source again.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "runtime/catalogue_format.h"
@@ -13,10 +11,8 @@ namespace {
 
 int list(const std::string& path) {
   std::string bytes;
-  if (!read_host_file(path, bytes)) {
-    std::fprintf(stderr, "catalogue: cannot read %s\n", path.c_str());
-    return 1;
-  }
+  if (std::string why = read_host_file(path, bytes); !why.empty())
+    return refuse("catalogue", "cannot read " + path + ": " + why);
   const CatalogueDecode d = decode_catalogue(bytes);
   std::fputs(list_catalogue(d.records).c_str(), stdout);
   if (d.trailing_bytes != 0) {
@@ -29,30 +25,29 @@ int list(const std::string& path) {
 
 int compile(const std::string& src_path, const std::string& out_path) {
   std::string src;
-  if (!read_host_file(src_path, src)) {
-    std::fprintf(stderr, "catalogue: cannot read %s\n", src_path.c_str());
-    return 1;
-  }
+  if (std::string why = read_host_file(src_path, src); !why.empty())
+    return refuse("catalogue", "cannot read " + src_path + ": " + why);
   const CatalogueSource parsed = parse_catalogue_source(src);
   if (!parsed.ok()) {
     std::fprintf(stderr, "%s: %s\n", src_path.c_str(), parsed.error.c_str());
     return 1;
   }
   const std::string bytes = encode_catalogue(parsed.records);
-  if (!write_host_file(out_path, bytes)) {
-    std::fprintf(stderr, "catalogue: cannot write %s\n", out_path.c_str());
-    return 1;
-  }
+  if (std::string why = write_host_file(out_path, bytes); !why.empty())
+    return refuse("catalogue", "cannot write " + out_path + ": " + why);
   return 0;
 }
 
-int run(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--list") return list(argv[2]);
-  if (argc == 3 && argv[1][0] != '-') return compile(argv[1], argv[2]);
-  std::fprintf(stderr, "usage: telmor-medium catalogue SRC OUT | catalogue --list FILE\n");
-  return 2;
+int run(Args& args) {
+  if (args.size() == 3 && args[1] == "--list") return list(args[2]);
+  if (args.size() == 3 && args[1][0] != '-' && args[2] != "--list") return compile(args[1], args[2]);
+  return usage_error("catalogue");
 }
 
-const CommandRegistrar registrar("catalogue", "catalogue SRC OUT | catalogue --list FILE", run);
+const CommandRegistrar registrar(
+    "catalogue", "SRC OUT | catalogue --list FILE",
+    "Compiles the message catalogue's source SRC (UTF-8, one text a line: KIND NUMBER TEXT) into\n"
+    "the record file OUT (text.txt), or with --list shows a record file as source again.",
+    "catalogue medium/catalogue.txt text.txt", "--list", run);
 
 }  // namespace

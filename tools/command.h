@@ -1,11 +1,30 @@
 // Subcommands of telmor-medium. Each lives in its own file and registers itself.
 #pragma once
 
-using CommandFn = int (*)(int argc, char** argv);  // argv[0] is the subcommand's name
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Args = std::vector<std::string>;  // args[0] is the subcommand's name
+using CommandFn = int (*)(Args& args);
 
 struct CommandRegistrar {
-  CommandRegistrar(const char* name, const char* usage, CommandFn fn);
+  // usage: the arguments after the name; about: what the command does; example: one call;
+  // flag: the one option ("--force") the command takes, or nullptr.
+  CommandRegistrar(const char* name, const char* usage, const char* about, const char* example,
+                   const char* flag, CommandFn fn);
 };
 
-// Runs another subcommand with the given arguments (args[0] is its name); 2 when unknown.
-int run_command(int argc, char** argv);
+// Runs a subcommand (args[0] is its name). Exit status: 0 done, 1 refused or failed, 2 wrong
+// arguments. An exception ends only the command, reported as its failure.
+int run_command(Args args);
+
+// Prints "NAME: text" to stderr and returns 1.
+int refuse(const std::string& name, const std::string& text);
+// Prints the command's usage line and returns 2.
+int usage_error(const std::string& name);
+// Removes every occurrence of `flag` from args; true when there was one.
+bool take_flag(Args& args, std::string_view flag);
+// A number written in decimal digits only, within 0..max.
+std::optional<long> parse_number(const std::string& text, long max);

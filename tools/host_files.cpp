@@ -1,34 +1,96 @@
 // Whole host files for the medium maker.
 #include "tools/host_files.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "tools/scratch.h"
 
 namespace fs = std::filesystem;
 
-bool read_host_file(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
+namespace {
+
+std::string kind_problem(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+  return "is not a regular file";
 }
 
-bool write_host_file(const fs::path& path, const std::string& bytes) {
-  const fs::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
+std::string errno_text(int err) { return std::strerror(err); }
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
   }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+};
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string random_suffix() {
+  static std::mt19937_64 gen{std::random_device{}()};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string s;
+  for (int i = 0; i < 8; ++i) s += letters[gen() % (sizeof letters - 1)];
+  return s;
+}
+
+}  // namespace
+
+std::string regular_file_problem(const fs::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno_text(errno);
+  return kind_problem(st);
+}
+
+std::string read_host_file(const fs::path& path, std::string& out) {
+  // Not blocking: a pipe must be refused, not waited on.
+  Fd in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (in.fd < 0) return errno_text(errno);
+  struct stat st;
+  if (::fstat(in.fd, &st) != 0) return errno_text(errno);
+  if (std::string why = kind_problem(st); !why.empty()) return why;
+  out.clear();
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno_text(errno);
+    if (n == 0) break;
+    out.append(chunk, static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::string write_host_file(const fs::path& path, const std::string& bytes) {
+  fs::path tmp;
+  Fd out;
+  for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
+    tmp = path.string() + ".tmp-" + random_suffix();
+    out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out.fd < 0 && errno != EEXIST) return errno_text(errno);
+  }
+  if (out.fd < 0) return "no free name for a temporary file";
+  scratch_add(tmp);
+  std::string why;
+  if (!write_all(out.fd, bytes) || ::fsync(out.fd) != 0) why = errno_text(errno);
+  if (why.empty() && ::rename(tmp.c_str(), path.c_str()) != 0) why = errno_text(errno);
+  if (!why.empty()) ::unlink(tmp.c_str());
+  scratch_drop(tmp);
+  return why;
 }

@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <string>
 
-bool read_host_file(const std::filesystem::path& path, std::string& out);
-// Written beside the target and renamed, so that a failed run never leaves half a file.
-bool write_host_file(const std::filesystem::path& path, const std::string& bytes);
+// Reads a whole regular file; a folder, device or pipe is refused unread. Returns an empty
+// string, or why the file cannot be read.
+std::string read_host_file(const std::filesystem::path& path, std::string& out);
+// Empty when `path` names a regular file (links followed), else why it is not one.
+std::string regular_file_problem(const std::filesystem::path& path);
+// Written into a new file beside the target (created exclusively, never through a link) and
+// renamed over it, so that a failed run never leaves half a file. Empty string, or why not.
+std::string write_host_file(const std::filesystem::path& path, const std::string& bytes);

@@ -1,0 +1,130 @@
+// The run's temporary paths and the helper process that removes them after the tool is gone.
+#include "tools/scratch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int pipe_out = -1;
+pid_t helper = -1;
+
+// Records on the pipe: '+' or '-', the path, a NUL byte.
+[[noreturn]] void helper_main(int in) {
+  // A Ctrl-C or hangup sent to the tool's process group must not stop the cleaning.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  // Only the pipe stays open: no copy of the tool's output or of its locked files.
+  if (in != 3) {
+    dup2(in, 3);
+    in = 3;
+  }
+  for (int fd = 0; fd < 3; ++fd) {
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  close_range(4, ~0u, 0);
+  std::set<std::string> paths;
+  std::string pending;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(in, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(chunk, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = pending.find('\0')) != std::string::npos) {
+      const std::string record = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (record.size() < 2) continue;
+      if (record[0] == '+') paths.insert(record.substr(1));
+      if (record[0] == '-') paths.erase(record.substr(1));
+    }
+  }
+  for (const auto& p : paths) {
+    std::error_code ec;
+    fs::remove_all(p, ec);  // links inside are removed, not followed
+  }
+  _exit(0);
+}
+
+bool start_helper() {
+  if (pipe_out >= 0) return true;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    close(fds[1]);
+    helper_main(fds[0]);
+  }
+  close(fds[0]);
+  pipe_out = fds[1];
+  helper = pid;
+  static const bool at_exit = [] { return std::atexit(scratch_finish) == 0; }();
+  (void)at_exit;
+  return true;
+}
+
+bool send(char op, const fs::path& p) {
+  const std::string record = op + fs::absolute(p).string() + '\0';
+  std::size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = write(pipe_out, record.data() + done, record.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool scratch_add(const fs::path& p) { return start_helper() && send('+', p); }
+
+void scratch_drop(const fs::path& p) {
+  if (pipe_out >= 0) send('-', p);
+}
+
+void scratch_finish() {
+  if (pipe_out < 0) return;
+  close(pipe_out);
+  pipe_out = -1;
+  int status;
+  while (waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+  }
+  helper = -1;
+}
+
+fs::path scratch_folder(const std::string& prefix, const fs::path& parent) {
+  std::error_code ec;
+  const fs::path in = parent.empty() ? fs::temp_directory_path(ec) : parent;
+  if (in.empty()) return {};
+  std::string tmpl = (in / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(tmpl.data()) == nullptr) return {};
+  const fs::path made = tmpl;
+  if (!scratch_add(made)) {
+    fs::remove(made, ec);
+    return {};
+  }
+  return made;
+}

@@ -1,0 +1,91 @@
+// The medium maker's drive table and message catalogue.
+#include "tools/tool_drives.h"
+
+#include <system_error>
+#include <vector>
+
+#include "platform/drives.h"
+#include "runtime/catalogue.h"
+#include "runtime/catalogue_format.h"
+#include "runtime/constants.h"
+#include "runtime/text.h"
+#include "tools/host_files.h"
+#include "tools/own_catalogue.h"
+#include "tools/scratch.h"
+
+namespace fs = std::filesystem;
+
+fs::path find_ignoring_case(const fs::path& root, std::string_view dos_path) {
+  fs::path at = root;
+  std::vector<std::string> names;
+  std::string part;
+  for (char c : std::string(dos_path) + "\\") {
+    if (c != '\\') {
+      part += c;
+    } else if (!part.empty()) {
+      names.push_back(part);
+      part.clear();
+    }
+  }
+  for (const std::string& name : names) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(at / name, ec))) {
+      at /= name;
+      continue;
+    }
+    fs::path found;
+    for (const auto& e : fs::directory_iterator(at, ec))
+      if (upper_ascii(e.path().filename().string()) == upper_ascii(name)) found = e.path();
+    if (found.empty()) return {};
+    at = found;
+  }
+  return at;
+}
+
+ToolDrives::~ToolDrives() {
+  if (root_.empty()) return;
+  close_catalogue();
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+  scratch_drop(root_);
+}
+
+bool ToolDrives::open() {
+  root_ = scratch_folder("telmor-medium");
+  if (root_.empty() || folder("drives").empty()) return false;
+  platform::use_drive_table((root_ / "drives").string());
+  return true;
+}
+
+fs::path ToolDrives::folder(const std::string& relative) {
+  std::error_code ec;
+  fs::create_directories(root_ / relative, ec);
+  return ec ? fs::path() : root_ / relative;
+}
+
+bool ToolDrives::link(const fs::path& target, const fs::path& at) {
+  std::error_code ec;
+  fs::create_symlink(fs::absolute(target), at, ec);
+  return !ec;
+}
+
+bool ToolDrives::set_drive(char letter, const fs::path& root) {
+  return link(root, root_ / "drives" / (std::string(1, letter) + ":"));
+}
+
+void ToolDrives::open_messages(const fs::path& data_drive) {
+  const fs::path messages = folder("messages");
+  if (messages.empty() || !set_drive('t', messages)) return;
+  const fs::path own =
+      data_drive.empty() ? fs::path() : find_ignoring_case(data_drive, catalogue_path);
+  if (!own.empty() && regular_file_problem(own).empty() && link(own, messages / "text.txt")) {
+    open_catalogue("T:\\");
+    if (catalogue_ok) return;
+  }
+  close_catalogue();
+  std::error_code ec;
+  fs::remove(messages / "text.txt", ec);
+  const CatalogueSource parsed = parse_catalogue_source(own_catalogue_source);
+  if (parsed.ok() && write_host_file(messages / "text.txt", encode_catalogue(parsed.records)).empty())
+    open_catalogue("T:\\");
+}
