@@ -111,12 +111,13 @@ std::string out_problem(const fs::path& out, const fs::path& src, bool force) {
 }
 
 // Moves the finished `build` to `out`; what was at `out` is removed afterwards.
-std::string put_in_place(const fs::path& build, const fs::path& out) {
+std::string put_in_place(const fs::path& build, const fs::path& out, bool force) {
   const mode_t mask = umask(0);
   umask(mask);
   chmod(build.c_str(), 0777 & ~mask);  // made private by mkdtemp
   if (::rename(build.c_str(), out.c_str()) == 0) return {};
   if (errno != ENOTEMPTY && errno != EEXIST) return std::strerror(errno);
+  if (!force) return out.string() + " was filled meanwhile; --force replaces it";
   // `build` now holds what was at `out`; it stays registered, so a kill here still removes it.
   if (renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) != 0)
     return std::strerror(errno);
@@ -159,7 +160,7 @@ int demo(Args& args) {
       step(write_demo_data(staging / "data" / "WTELMORD" / "TMR"), "writing the demonstration data") &&
       step(status(run({"backup", (staging / "data").string(), build.string(), "0"})),
            "writing the example backup set") &&
-      step(put_in_place(build, out), "putting the medium in place");
+      step(put_in_place(build, out, force), "putting the medium in place");
   fs::remove_all(staging, ec);
   scratch_drop(staging);
   if (!ok) fs::remove_all(build, ec);
