@@ -23,7 +23,7 @@ cmp -s "$tmp/text.txt" "$tmp/again.txt" || fail "compiling the listing gives ano
 printf 'E 1 e\nF 1 f\nH 1 h\nI 1 %s\nK 1 k\nT 1 t\nU 1 u\n' "$(printf 'x%.0s' $(seq 91))" > "$tmp/long.txt"
 msg=$("$tool" catalogue "$tmp/long.txt" "$tmp/long.out" 2>&1) && fail "a 91-byte text was accepted"
 case "$msg" in *"line 4:"*) ;; *) fail "message does not name line 4: $msg" ;; esac
-[ ! -e "$tmp/long.out" ] && [ ! -e "$tmp/long.out.tmp" ] || fail "output written for a refused source"
+[ -z "$(find "$tmp" -name 'long.out*')" ] || fail "output written for a refused source"
 
 printf 'E 1 e\n' > "$tmp/part.bin"; head -c 50 /dev/zero >> "$tmp/part.bin"
 "$tool" catalogue --list "$tmp/part.bin" > /dev/null 2>&1 && fail "a partial record was not reported"
