@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# telmor-medium killed (SIGKILL) at each of its file operations in turn, for the commands that
+# make temporary files or folders: after every kill the private temporary folder empties (a
+# helper of the tool removes what the run made), no temporary file or half-built medium stays
+# beside the output, and a medium is either not there or whole.
+# Usage: medium_crash_test.sh TELMOR_MEDIUM
+set -u
+tool=$1
+medium=$(cd "$(dirname "$0")/../../medium" && pwd)
+base=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
+work=$(mktemp -d "$base/telmor-medium-crash-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+W=$work/w
+export TMPDIR=$work/tmp
+mkdir -p "$W" "$TMPDIR"
+cd "$W" || exit 1
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# The helper removes the run's folders right after the kill; give it a moment.
+temporary_folder_empties() {
+  for _ in $(seq 1 500); do
+    [ -z "$(ls -A "$TMPDIR")" ] && return 0
+    sleep 0.01
+  done
+  return 1
+}
+
+"$tool" demo-data root/WTELMORD/TMR >/dev/null || fail "demo-data"
+cp -r "$medium" msrc
+
+# Runs "$@" killed at operation 1, 2, ... until a run ends by itself; `check` after every run.
+kill_at_each() {
+  local check=$1 n=1 status
+  shift
+  while :; do
+    status=0
+    { TELMOR_CRASH_AT_OP=$n "$tool" "$@" >/dev/null 2>&1; } 2>/dev/null || status=$?
+    temporary_folder_empties || fail "[$*] killed at operation $n left $(ls -A "$TMPDIR") in $TMPDIR"
+    [ -z "$(find "$W" -name '*.tmp-*' -o -name '*.new-*')" ] ||
+      fail "[$*] killed at operation $n left $(find "$W" -name '*.tmp-*' -o -name '*.new-*')"
+    $check || fail "[$*] after a kill at operation $n"
+    [ "$status" = 137 ] || break
+    n=$((n + 1))
+    [ $n -lt 3000 ] || fail "[$*] does not end"
+  done
+  [ "$status" = 0 ] || fail "[$*] ended with $status after the last kill"
+  echo "[$*] killed at each of $((n - 1)) file operations"
+}
+
+nothing() { :; }
+# A medium that is there is whole; one that is not leaves no trace.
+medium_whole_or_absent() {
+  [ ! -e demo ] && return 0
+  "$tool" list demo >/dev/null && "$tool" verify demo/TMR00000 >/dev/null
+}
+
+# The demonstration medium's example set is a copying backup: its kills cover that command too.
+"$tool" backup root out 5 >/dev/null 2>&1 || fail "backup"
+kill_at_each nothing sets out
+rm -rf demo
+kill_at_each medium_whole_or_absent demo demo msrc
+echo "ok"
