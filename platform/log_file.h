@@ -1,0 +1,18 @@
+// An append-only text file for the setup's run log, and the local time its lines begin with.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Opens (creating it when missing) a regular file for appending, never through a link at its last
+// component and never blocking on a FIFO. Returns a descriptor, or -1 with `error` set.
+int open_log_file(const std::string& host_path, std::string& error);
+// Appends the bytes in one write, so that lines of two writers never interleave. False on failure.
+bool append_to_log(int fd, const std::string& bytes);
+void close_log_file(int fd);
+
+// The local time now as "yyyy-mm-dd hh:mm:ss".
+std::string local_time_now();
+
+}  // namespace platform
