@@ -23,6 +23,8 @@ constexpr GuardName guard_names[] = {
     {"RUDOD.EXE", "RUDOD läuft bereits!"},
 };
 
+std::string preset_drive;
+
 }  // namespace
 
 void acquire_instance_guard() {
@@ -36,7 +38,13 @@ void acquire_instance_guard() {
 void setup_form_activate() {
   // A drive root "D:\" gives "D:\\": the doubled separator names the same folder.
   rs().source_dir = platform::current_dir() + "\\";
-  scan_drives();
-  propose_drive();
+  if (preset_drive.empty()) {
+    scan_drives();
+    propose_drive();
+  } else {
+    ui().set_setup_letter(preset_drive);
+  }
   ui().focus_setup_letter();
 }
+
+void preset_setup_drive(const std::string& letter) { preset_drive = letter; }

@@ -1,10 +1,15 @@
 // Program start of the setup: the single-instance guard and the setup window's activation.
 #pragma once
 
+#include <string>
+
 // Takes the named locks of the application, its two companion tools and the setup. The first
 // one already held elsewhere is reported in a plain message box and ends the process (status 1).
 void acquire_instance_guard();
 
 // First activation of the setup window: source_dir from the current folder, the drive scan, the
-// proposal in the letter field and the focus on it.
+// proposal in the letter field and the focus on it. With a preset drive the scan is skipped and
+// the letter field gets the preset.
 void setup_form_activate();
+// The drive named on the command line (one upper-case letter), or empty for the drive scan.
+void preset_setup_drive(const std::string& letter);

@@ -1,15 +1,23 @@
-// telmor-setup: the program entry. Drive table, user interface, instance guard, setup window.
+// telmor-setup: the program entry. Options, drive table, user interface (windows or unattended,
+// with the run log in front when asked for), instance guard, setup window or unattended run.
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "installer/install_run.h"
+#include "installer/run_log.h"
+#include "installer/setup_options.h"
 #include "installer/setup_start.h"
+#include "installer/unattended_ui.h"
 #include "installer/windows/setupunit.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
+#include "platform/log_file.h"
 #include "platform/system.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
@@ -44,22 +52,85 @@ void apply_free_space_overrides() {
   }
 }
 
+// The working folder as the host names it.
+std::string host_working_folder() { return platform::resolve_path(platform::current_dir()).host; }
+
+std::unique_ptr<RunLog> run_log;
+bool unattended = false;
+
+// Every end of the process passes here once the hook is set: the log's last line, and the
+// unattended run's own exit statuses.
+void finish(int status) {
+  const int code = unattended ? unattended_exit_status(status) : status;
+  if (run_log) run_log->write(end_line(run_outcome(status), code));
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
 }  // namespace
 
-int main() {
-  static SetupUi fltk;
-  const std::string drive_error = platform::init_drives();
-  if (!drive_error.empty()) {
-    fltk.message_box(cp1252(drive_error));
+int main(int argc, char** argv) {
+  const SetupOptions options = parse_setup_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "telmor-setup: %s\n%s", options.error.c_str(), setup_usage().c_str());
     return 1;
   }
-  set_ui(&fltk);
+  if (options.help) {
+    std::printf("%s", setup_usage().c_str());
+    return 0;
+  }
+  if (options.version) {
+    std::printf("telmor-setup %s\n", TELMOR_VERSION);
+    return 0;
+  }
+  if (!options.log.empty()) {
+    std::string error;
+    const int fd = platform::open_log_file(options.log, error);
+    if (fd < 0) {
+      std::fprintf(stderr, "telmor-setup: cannot open the log %s: %s\n", options.log.c_str(), error.c_str());
+      return 1;
+    }
+    run_log = std::make_unique<RunLog>(fd);
+  }
+  unattended = options.unattended;
+
+  // The unattended run never creates a window, so FLTK never opens the display.
+  static SetupUi* fltk = nullptr;
+  static UnattendedUi batch;
+  Ui* base = &batch;
+  if (!unattended) base = fltk = new SetupUi;
+  static std::unique_ptr<LoggingUi> logging;
+  if (run_log) logging = std::make_unique<LoggingUi>(*base, *run_log, !unattended);
+  Ui& shown = logging ? static_cast<Ui&>(*logging) : *base;
+
+  const std::string drive_error = platform::init_drives();
+  if (run_log) {
+    run_log->write(start_line(TELMOR_VERSION, drive_error.empty() ? host_working_folder() : "?",
+                              drive_error.empty() ? platform::current_dir() : "?",
+                              drive_error.empty() ? platform::drive_table_dir() : drive_error,
+                              options.drive, unattended));
+  }
+  if (run_log || unattended) platform::set_exit_hook([](int status, bool) { finish(status); });
+  if (!drive_error.empty()) {
+    shown.message_box(cp1252(drive_error));
+    platform::end_immediately(1);
+  }
+  set_ui(&shown);
   apply_free_space_overrides();
   acquire_instance_guard();
+  preset_setup_drive(options.drive);
+  if (unattended) {
+    setup_form_activate();
+    k_okClick();
+  }
   // The application title: the program's name in the task bar and on plain message boxes.
   Fl_Window::default_xclass(fltk_ui::application_title);
 
   Tsetupfrm* form = new Tsetupfrm;
+  if (!options.drive.empty()) fltk->set_setup_letter(options.drive);
+  if (run_log) run_log->write("window opened: setup window [" + std::string(form->label()) + "]");
   form->show();
-  return Fl::run();
+  const int status = Fl::run();
+  if (run_log) run_log->write(end_line("closed in the setup window", status));
+  return status;
 }

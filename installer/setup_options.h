@@ -1,0 +1,18 @@
+// The command line of telmor-setup. Without options the program runs as it always has.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SetupOptions {
+  bool help = false;
+  bool version = false;
+  bool unattended = false;
+  std::string drive;   // one upper-case letter, or empty
+  std::string log;     // host path of the run log, or empty
+  std::string error;   // set when the command line is not usable
+};
+
+// Reads the arguments after the program name.
+SetupOptions parse_setup_options(const std::vector<std::string>& args);
+std::string setup_usage();

@@ -1,0 +1,59 @@
+// The unattended installation's user interface.
+#include "installer/unattended_ui.h"
+
+#include <cstdio>
+
+#include "runtime/run_state.h"
+#include "runtime/text.h"
+
+void UnattendedUi::print(const std::string& caption, const std::string& text) {
+  std::string line = to_utf8(caption) + ": " + to_utf8(text);
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+bool UnattendedUi::seen_before(const std::string& caption, const std::string& text) {
+  return !prompts_.insert(caption + '\n' + text).second;
+}
+
+void UnattendedUi::message_box(const std::string& text) { print("TELMOR-Setup", text); }
+
+void UnattendedUi::set_status(const std::string& text) { print("Status", text); }
+
+WindowResult UnattendedUi::show_info_window(const InfoWindow& w) {
+  print(w.caption, w.text);
+  if (seen_before(w.caption, w.text) && w.cancel_enabled) return WindowResult::cancel;
+  return WindowResult::ok;
+}
+
+WindowResult UnattendedUi::show_question_window(const QuestionWindow& w) {
+  print(w.caption, w.text);
+  if (seen_before(w.caption, w.text) && w.cancel_enabled) return WindowResult::cancel;
+  return w.default_yes ? WindowResult::yes : WindowResult::no;
+}
+
+std::string UnattendedUi::setup_caption() {
+  return cp1252("Installationsprogramm für TELMOR Quendora");
+}
+
+// Nobody picks a letter.
+int UnattendedUi::show_drive_choice(const DriveChoiceWindow&) { return 0; }
+
+// Nobody can type a letter: the window counts as cancelled.
+void UnattendedUi::show_drive_entry(const DriveEntryWindow&) {}
+
+void UnattendedUi::run_backup_window(const BackupWindow& w, const std::function<void()>& work) {
+  print(w.caption, w.label1);
+  work();
+}
+
+void UnattendedUi::show_table_viewer(const TableViewerWindow& w) {
+  if (w.on_choose) w.on_choose(w.current_row, true);
+}
+
+int unattended_exit_status(int status) {
+  if (status == 0 && rs().run_ok != 1) return 3;
+  return status;
+}

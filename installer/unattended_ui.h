@@ -1,0 +1,51 @@
+// The user interface of an unattended installation: no windows, no X display. Every message goes
+// to stdout as one line; information windows are confirmed, questions take their default answer,
+// and a prompt shown a second time is cancelled, so that no run can loop. Nobody can type, so
+// the drive entry window counts as cancelled; the set choice takes the row the viewer starts on.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "runtime/ui.h"
+
+class UnattendedUi : public Ui {
+ public:
+  void message_box(const std::string& text) override;
+  void set_status(const std::string& text) override;
+  void pump() override {}
+  void set_wait_cursor(bool) override {}
+  WorkArea work_area() override { return WorkArea{1024, 768}; }
+
+  WindowResult show_info_window(const InfoWindow& w) override;
+  WindowResult show_question_window(const QuestionWindow& w) override;
+  void show_help_window(const HelpWindow&) override {}
+  void show_closing_screen(const ClosingScreen&) override {}
+
+  std::string setup_letter() override { return letter_; }
+  void set_setup_letter(const std::string& text) override { letter_ = text; }
+  void focus_setup_letter() override {}
+  void hide_setup_prompt() override {}
+  void disable_setup_buttons() override {}
+  std::string setup_caption() override;
+
+  int show_drive_choice(const DriveChoiceWindow& w) override;
+  void show_drive_entry(const DriveEntryWindow& w) override;
+
+  void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
+  void show_progress(int, const std::string&) override {}
+  void run_conversion_window(const std::function<void()>& work) override { work(); }
+  void show_table_viewer(const TableViewerWindow& w) override;
+
+ private:
+  void print(const std::string& caption, const std::string& text);
+  // True when the same prompt was shown before.
+  bool seen_before(const std::string& caption, const std::string& text);
+
+  std::string letter_;
+  std::set<std::string> prompts_;
+};
+
+// The exit status of an unattended run from the status the program ends with: an orderly end
+// after "Installation abgebrochen" becomes 3.
+int unattended_exit_status(int status);

@@ -1,0 +1,252 @@
+// The command line of telmor-setup, the run log and its Ui decorator, and the unattended Ui.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer/run_log.h"
+#include "installer/setup_options.h"
+#include "installer/unattended_ui.h"
+#include "platform/log_file.h"
+#include "runtime/run_state.h"
+#include "runtime/text.h"
+#include "tests/support/scripted_ui.h"
+
+namespace {
+
+struct OptionCase {
+  std::vector<std::string> args;
+  std::string drive, log;
+  bool unattended;
+  bool refused;
+};
+
+TEST(SetupOptions, ReadsTheCommandLineAndRefusesWhatItCannotUse) {
+  const OptionCase cases[] = {
+      {{}, "", "", false, false},
+      {{"--drive", "d"}, "D", "", false, false},
+      {{"--drive", "Z", "--log", "/tmp/x.log"}, "Z", "/tmp/x.log", false, false},
+      {{"--unattended", "--drive", "C"}, "C", "", true, false},
+      {{"--unattended"}, "", "", true, true},           // no drive to install on
+      {{"--drive", "DE"}, "", "", false, true},
+      {{"--drive", "4"}, "", "", false, true},
+      {{"--drive", ""}, "", "", false, true},
+      {{"--drive", "ä"}, "", "", false, true},
+      {{"--drive"}, "", "", false, true},
+      {{"--log"}, "", "", false, true},
+      {{"--log", ""}, "", "", false, true},
+      {{"--silent"}, "", "", false, true},
+      {{"C"}, "", "", false, true},
+      {{"--drive", "C", "extra"}, "C", "", false, true},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const SetupOptions o = parse_setup_options(c.args);
+    EXPECT_EQ(!o.error.empty(), c.refused) << o.error;
+    if (c.refused) continue;
+    EXPECT_EQ(o.drive, c.drive);
+    EXPECT_EQ(o.log, c.log);
+    EXPECT_EQ(o.unattended, c.unattended);
+  }
+}
+
+TEST(SetupOptions, HelpAndVersionNeedNothingElse) {
+  EXPECT_TRUE(parse_setup_options({"--help"}).help);
+  EXPECT_TRUE(parse_setup_options({"--unattended", "--version"}).error.empty());
+  EXPECT_NE(setup_usage().find("--unattended"), std::string::npos);
+}
+
+class TempLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("telmor-log-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static std::vector<std::string> lines_of(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  // The line without its "yyyy-mm-dd hh:mm:ss " time.
+  static std::string body(const std::string& line) { return line.size() > 20 ? line.substr(20) : ""; }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(TempLog, AppendsToAnExistingLogAndRefusesLinksFifosAndFolders) {
+  const std::string log = path("run.log");
+  { std::ofstream(log) << "earlier run\n"; }
+  std::string error;
+  int fd = platform::open_log_file(log, error);
+  ASSERT_GE(fd, 0) << error;
+  {
+    RunLog run(fd);
+    run.write("first\nsecond");
+    EXPECT_TRUE(run.healthy());
+  }
+  const auto lines = lines_of(log);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "earlier run");
+  EXPECT_EQ(body(lines[1]), "first / second");
+  EXPECT_EQ(lines[1][4], '-');
+  EXPECT_EQ(lines[1][13], ':');
+
+  // A link planted where the log goes must not redirect it, not even to a missing file.
+  std::filesystem::create_symlink(path("elsewhere"), path("link.log"));
+  mkfifo(path("fifo.log").c_str(), 0600);
+  std::filesystem::create_directory(path("folder.log"));
+  for (const char* name : {"link.log", "fifo.log", "folder.log", "missing/run.log"}) {
+    SCOPED_TRACE(name);
+    error.clear();
+    EXPECT_EQ(platform::open_log_file(path(name), error), -1);
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("elsewhere")));
+}
+
+TEST(RunLogText, CatalogueReferencesComeFromNumberedCaptions) {
+  EXPECT_EQ(catalogue_reference('I', "Information  (32)"), "I32");
+  EXPECT_EQ(catalogue_reference('E', "Fehler  (9409)"), "E9409");
+  EXPECT_EQ(catalogue_reference('F', "Frage (9910)"), "F9910");
+  EXPECT_EQ(catalogue_reference('I', "Information"), "");
+  EXPECT_EQ(catalogue_reference('I', "Hinweis (x1)"), "");
+  EXPECT_EQ(catalogue_reference('I', "()"), "");
+}
+
+TEST(RunLogText, TheOutcomeFollowsTheRunState) {
+  rs().run_ok = 1;
+  EXPECT_EQ(run_outcome(0), "installed (I32)");
+  rs().run_ok = 0;
+  EXPECT_EQ(run_outcome(0), "Installation abgebrochen");
+  EXPECT_EQ(run_outcome(2), "fatal stop");
+  EXPECT_EQ(run_outcome(1), "start refused");
+  EXPECT_EQ(end_line("fatal stop", 2), "end: fatal stop, exit status 2");
+}
+
+TEST_F(TempLog, LoggingUiRecordsEveryShownTextWithItsAnswerInOrder) {
+  std::string error;
+  RunLog run(platform::open_log_file(path("run.log"), error));
+  ScopedScriptedUi scripted;
+  LoggingUi logging(scripted.ui, run, true);
+
+  scripted.ui.answer("info", WindowResult::cancel);
+  scripted.ui.answer("question", WindowResult::no);
+  scripted.ui.answer("drive_entry", WindowResult::ok, 0, "F");
+  logging.set_status("stamm.dat wird kopiert");
+  InfoWindow info;
+  info.caption = "Information  (9403)";
+  info.text = cp1252("Bitte Datenträger in Laufwerk C einlegen");
+  info.cancel_enabled = true;
+  EXPECT_EQ(logging.show_info_window(info), WindowResult::cancel);
+  QuestionWindow question;
+  question.caption = "Frage  (9910)";
+  question.text = "Anderes Laufwerk?";
+  EXPECT_EQ(logging.show_question_window(question), WindowResult::no);
+  DriveEntryWindow entry;
+  entry.label1 = "Laufwerk:";
+  entry.on_ok = [](const std::string& typed) { return typed == "F"; };
+  logging.show_drive_entry(entry);
+  logging.message_box("Installation abgebrochen");
+
+  const auto lines = lines_of(path("run.log"));
+  std::vector<std::string> bodies;
+  for (const auto& l : lines) bodies.push_back(body(l));
+  const std::vector<std::string> expected = {
+      "status: stamm.dat wird kopiert",
+      "information I9403 [Information  (9403)]: Bitte Datenträger in Laufwerk C einlegen -> cancel",
+      "question F9910 [Frage  (9910)]: Anderes Laufwerk? (default no) -> no",
+      "drive entry: Laufwerk: (proposal \"\") -> \"F\"",
+      "message box: Installation abgebrochen -> OK",
+  };
+  EXPECT_EQ(bodies, expected);
+  // The windows behind the log saw the same calls.
+  EXPECT_EQ(scripted.ui.of_kind("info").size(), 1u);
+  EXPECT_TRUE(scripted.ui.saw("message_box", "Installation abgebrochen"));
+}
+
+TEST_F(TempLog, LoggingUiNamesTheSetPickedInTheTableViewer) {
+  std::string error;
+  RunLog run(platform::open_log_file(path("run.log"), error));
+  UnattendedUi unattended;
+  LoggingUi logging(unattended, run, false);
+  TableViewerWindow w;
+  w.caption = "Datensicherungen";
+  w.cells = {{"Nr", "Datum"}, {"1", "01.02.2026"}, {"2", "03.04.2026"}, {"3", "05.06.2026"}};
+  w.current_row = 2;
+  int chosen = 0;
+  w.on_choose = [&chosen](int row, bool by_enter) {
+    chosen = by_enter ? row : -row;
+    return true;
+  };
+  logging.show_table_viewer(w);
+  EXPECT_EQ(chosen, 2);  // the row the viewer starts on, taken as by Enter
+  const auto lines = lines_of(path("run.log"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(body(lines[1]), "set choice: -> row 2: 2 03.04.2026");
+}
+
+TEST(UnattendedUi, ConfirmsTakesDefaultsAndCancelsAPromptThatComesBack) {
+  UnattendedUi u;
+  InfoWindow insert;
+  insert.caption = "Information  (9403)";
+  insert.text = cp1252("Datenträger einlegen");
+  insert.cancel_enabled = true;
+  QuestionWindow other;
+  other.caption = "Frage  (9910)";
+  other.text = "Anderes Laufwerk?";
+  other.cancel_enabled = true;
+  QuestionWindow keep = other;
+  keep.text = "Behalten?";
+  keep.default_yes = true;
+  InfoWindow error;
+  error.caption = "Fehler  (9406)";
+  error.text = "Falsche Eingabe";
+
+  // The medium prompt as it loops: insert, other drive?, insert again.
+  EXPECT_EQ(u.show_info_window(insert), WindowResult::ok);
+  EXPECT_EQ(u.show_question_window(other), WindowResult::no);
+  EXPECT_EQ(u.show_question_window(keep), WindowResult::yes);
+  EXPECT_EQ(u.show_info_window(insert), WindowResult::cancel);
+  EXPECT_EQ(u.show_question_window(other), WindowResult::cancel);
+  // Without a cancel button the repeat can only be confirmed.
+  EXPECT_EQ(u.show_info_window(error), WindowResult::ok);
+  EXPECT_EQ(u.show_info_window(error), WindowResult::ok);
+}
+
+TEST(UnattendedUi, NobodyTypesOrPicksADrive) {
+  UnattendedUi u;
+  DriveEntryWindow entry;
+  bool typed = false;
+  entry.proposal = "C";
+  entry.on_ok = [&typed](const std::string&) { return typed = true; };
+  u.show_drive_entry(entry);
+  EXPECT_FALSE(typed);
+  EXPECT_EQ(u.show_drive_choice(DriveChoiceWindow{"", {"C   ", "D   "}}), 0);
+  u.set_setup_letter("D");
+  EXPECT_EQ(u.setup_letter(), "D");
+}
+
+TEST(UnattendedUi, AnOrderlyEndAfterACancelledRunIsStatusThree) {
+  rs().run_ok = 1;
+  EXPECT_EQ(unattended_exit_status(0), 0);
+  rs().run_ok = 0;
+  EXPECT_EQ(unattended_exit_status(0), 3);
+  EXPECT_EQ(unattended_exit_status(1), 1);
+  EXPECT_EQ(unattended_exit_status(2), 2);
+}
+
+}  // namespace
