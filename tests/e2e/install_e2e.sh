@@ -149,6 +149,40 @@ case $SCENARIO in
     expect_exit 0
     [ ! -e "$c/WTELMORD" ] || fail "folders were created"
     ;;
+  drive_and_log)
+    # With windows: --drive D selects D, Enter installs there, and the log holds the unattended
+    # run's events plus the windows. The unattended run works on a second, identical drive table.
+    d=$(add_drive D)
+    start_setup --drive D --log "$E2E_TMP/windows.log"
+    press "$(wait_window "$SETUP_CAPTION")" Return
+    confirm_info 9415
+    confirm_info 32
+    wait_closing_screen
+    expect_exit 0
+    expect_installed "$d"
+    [ ! -e "$c/WTELMORD" ] || fail "drive C received an installation"
+    u=$E2E_TMP/unattended
+    mkdir -p "$u/drives" "$u/run" "$u/drive_c" "$u/drive_d"
+    chmod 700 "$u/run"
+    ln -s "$u/drive_c" "$u/drives/c:"
+    ln -s "$u/drive_d" "$u/drives/d:"
+    ln -s "$E2E_TMP/medium" "$u/drives/e:"
+    status=0
+    (cd "$E2E_TMP/medium" && env -u DISPLAY TELMOR_DRIVES="$u/drives" XDG_RUNTIME_DIR="$u/run" \
+       timeout 60 "$BUILD_DIR/telmor-setup" --unattended --drive d --log "$u/run.log") \
+      >"$u/out" 2>&1 || status=$?
+    [ "$status" = 0 ] || fail "the unattended run ended with $status: $(cat "$u/out")"
+    diff -r "$c" "$u/drive_c" >&2 || fail "drive C differs between the two runs"
+    diff -r "$d" "$u/drive_d" >&2 || fail "drive D differs between the two runs"
+    # Same events in the same order; only the windows, the start line and the end differ.
+    events() { cut -c21- "$1" | grep -v -e '^window ' -e '^start: ' -e '^end: '; }
+    diff <(events "$u/run.log") <(events "$E2E_TMP/windows.log") >&2 || fail "the logs differ"
+    cut -c21- "$E2E_TMP/windows.log" | grep -q '^window opened: setup window' || fail "no setup window logged"
+    cut -c21- "$E2E_TMP/windows.log" | grep -q '^window opened: closing screen' || fail "no closing screen logged"
+    cut -c21- "$E2E_TMP/windows.log" | head -n1 | grep -q ', with windows, .*, target D$' || fail "start line"
+    [ "$(tail -n1 "$E2E_TMP/windows.log" | cut -c21-)" = "end: installed (I32), exit status 0" ] ||
+      fail "last line: $(tail -n1 "$E2E_TMP/windows.log")"
+    ;;
   *)
     fail "unknown scenario $SCENARIO"
     ;;

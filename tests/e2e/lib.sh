@@ -46,9 +46,9 @@ add_medium() {
   echo "$E2E_TMP/medium"
 }
 
-# start_setup: the real program, started from the medium's root.
+# start_setup [ARGS...]: the real program, started from the medium's root.
 start_setup() {
-  (cd "$E2E_TMP/medium" && exec "$BUILD_DIR/telmor-setup") >"$E2E_TMP/setup.log" 2>&1 &
+  (cd "$E2E_TMP/medium" && exec "$BUILD_DIR/telmor-setup" "$@") >"$E2E_TMP/setup.log" 2>&1 &
   SETUP_PID=$!
 }
 
