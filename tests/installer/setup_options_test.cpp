@@ -216,6 +216,10 @@ TEST(UnattendedUi, ConfirmsTakesDefaultsAndCancelsAPromptThatComesBack) {
   error.caption = "Fehler  (9406)";
   error.text = "Falsche Eingabe";
 
+  int tones = 0;
+  insert.before_show = [&tones] { ++tones; };
+  other.before_show = [&tones] { ++tones; };
+
   // The medium prompt as it loops: insert, other drive?, insert again.
   EXPECT_EQ(u.show_info_window(insert), WindowResult::ok);
   EXPECT_EQ(u.show_question_window(other), WindowResult::no);
@@ -225,6 +229,7 @@ TEST(UnattendedUi, ConfirmsTakesDefaultsAndCancelsAPromptThatComesBack) {
   // Without a cancel button the repeat can only be confirmed.
   EXPECT_EQ(u.show_info_window(error), WindowResult::ok);
   EXPECT_EQ(u.show_info_window(error), WindowResult::ok);
+  EXPECT_EQ(tones, 0);  // the windows' signal tones stay silent
 }
 
 TEST(UnattendedUi, NobodyTypesOrPicksADrive) {
