@@ -16,7 +16,9 @@ dep_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 root=$E2E_TMP/root
 dpkg-deb -x "$deb" "$root"
 # Every shared library the programs load comes from a package the package depends on.
-for so in $(readelf -d "$root"/usr/bin/telmor-* | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u); do
+needed=$(readelf -d "$root"/usr/bin/telmor-* | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+grep -q '^libfltk' <<<"$needed" || fail "the unpacked telmor-setup links no FLTK: $needed"
+for so in $needed; do
   owners=$(dpkg -S "*/$so" 2>/dev/null | cut -d: -f1 | tr ',' '\n' | sed 's/ //g' | sort -u)
   [ -n "$owners" ] || fail "no package holds $so"
   found=""
