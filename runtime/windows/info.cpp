@@ -79,12 +79,7 @@ void Tinfofrm::button_HilfeClick() {
 }
 
 int Tinfofrm::handle(int event) {
-  if (event == FL_FOCUS) {
-    FormActivate();
-    return 1;
-  }
-  Fl_Button* const buttons[] = {button_ok, button_esc, button_Hilfe};
-  if (window_keys::handle_message_keys(this, event, button_esc, button_ok, buttons, 3,
+  if (window_keys::handle_message_keys(this, event, button_esc, button_ok,
                                        [this] { button_HilfeClick(); }))
     return 1;
   return Fl_Double_Window::handle(event);

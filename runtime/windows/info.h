@@ -19,7 +19,7 @@ class Tinfofrm : public Fl_Double_Window {
   int handle(int event) override;
   void show() override;
 
-  // On every activation (also after a help window closes): the focus goes to button_ok.
+  // First activation: the focus goes to button_ok.
   void FormActivate();
   void button_okClick();
   void button_escClick();
