@@ -57,8 +57,9 @@ Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
 
 // The field takes the focus, its text selected, once the window is on screen and modal.
 void Tdatensicherlwfrm::show() {
+  const bool first = !shown();
   Fl_Double_Window::show();
-  fltk_ui::focus_field(Edit1);
+  if (first) fltk_ui::focus_field(Edit1);
 }
 
 int Tdatensicherlwfrm::handle(int event) {

@@ -119,8 +119,9 @@ class MessageBox : public Fl_Double_Window {
   }
 
   void show() override {
+    const bool first = !shown();
     Fl_Double_Window::show();
-    ok->take_focus();
+    if (first) ok->take_focus();
   }
 
   Fl_Box* text = nullptr;

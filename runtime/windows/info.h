@@ -38,4 +38,6 @@ class Tinfofrm : public Fl_Double_Window {
 
  private:
   std::function<void()> on_help_;
+  // The button that last had the focus while the window handled an event; it gets it back.
+  Fl_Widget* user_focus_ = nullptr;
 };

@@ -82,8 +82,7 @@ TEST_F(NestedWindows, FocusComesBackAfterAPlainMessageBox) {
   w.cancel_enabled = true;
   w.help_enabled = true;
   Tinfofrm* below = nullptr;
-  Fl_Widget* focus_after = nullptr;
-  Fl_Window* modal_after = nullptr;
+  bool focus_back = false, modal_back = false;
   w.on_help = [] { FltkUi().message_box("Box"); };
   WindowSteps steps({[&] {
                        below = dynamic_cast<Tinfofrm*>(Fl::modal());
@@ -93,15 +92,15 @@ TEST_F(NestedWindows, FocusComesBackAfterAPlainMessageBox) {
                      },
                      [&] { key_press(FL_Enter); },
                      [&] {
-                       focus_after = Fl::focus();
-                       modal_after = Fl::modal();
+                       focus_back = Fl::focus() == below->button_Hilfe;
+                       modal_back = Fl::modal() == below;
                        key_press(FL_Escape);
                      }});
   steps.start();
   EXPECT_EQ(FltkUi().show_info_window(w), WindowResult::cancel);
   ASSERT_TRUE(steps.finished());
-  EXPECT_EQ(modal_after, below);
-  EXPECT_EQ(focus_after, below->button_Hilfe);
+  EXPECT_TRUE(modal_back);
+  EXPECT_TRUE(focus_back);
 }
 
 struct AfterHelp {
@@ -132,12 +131,10 @@ TEST_P(QuestionAfterHelp, EnterGivesTheDefaultAnswer) {
   q.help_enabled = true;
   q.default_yes = c.default_yes;
   q.on_help = [] { FltkUi().show_help_window(help()); };
-  Tfragefrm* below = nullptr;
   std::string help_caption;
-  Fl_Widget* focus_after = nullptr;
-  Fl_Window* modal_after = nullptr;
+  bool focus_on_default = false, modal_back = false;
   WindowSteps steps({[&] {
-                       below = dynamic_cast<Tfragefrm*>(Fl::modal());
+                       auto* below = dynamic_cast<Tfragefrm*>(Fl::modal());
                        ASSERT_NE(below, nullptr);
                        button_labelled(below, c.focus_before_f1)->take_focus();
                        key_press(FL_F + 1);
@@ -147,8 +144,10 @@ TEST_P(QuestionAfterHelp, EnterGivesTheDefaultAnswer) {
                        key_press(FL_Enter);  // closes the help window
                      },
                      [&] {
-                       focus_after = Fl::focus();
-                       modal_after = Fl::modal();
+                       auto* below = dynamic_cast<Tfragefrm*>(Fl::modal());
+                       modal_back = below != nullptr;
+                       if (!modal_back) return;
+                       focus_on_default = Fl::focus() == (c.default_yes ? below->button_ja : below->button_nein);
                        if (c.focus_taken) x_takes_the_focus();
                        key_press(FL_Enter);
                      }});
@@ -156,8 +155,8 @@ TEST_P(QuestionAfterHelp, EnterGivesTheDefaultAnswer) {
   const WindowResult answer = FltkUi().show_question_window(q);
   ASSERT_TRUE(steps.finished());
   EXPECT_EQ(help_caption, "Hilfe (965)");
-  EXPECT_EQ(modal_after, below);
-  EXPECT_EQ(focus_after, c.default_yes ? below->button_ja : below->button_nein);
+  EXPECT_TRUE(modal_back);
+  EXPECT_TRUE(focus_on_default);
   EXPECT_EQ(answer, c.answer);
 }
 
@@ -182,7 +181,7 @@ TEST_F(NestedWindows, InformationWindowKeepsTheUsersFocusAfterHelp) {
   w.help_enabled = true;
   w.on_help = [] { FltkUi().show_help_window(help()); };
   Tinfofrm* below = nullptr;
-  Fl_Widget* focus_after = nullptr;
+  bool focus_back = false;
   WindowSteps steps({[&] {
                        below = dynamic_cast<Tinfofrm*>(Fl::modal());
                        ASSERT_NE(below, nullptr);
@@ -191,14 +190,14 @@ TEST_F(NestedWindows, InformationWindowKeepsTheUsersFocusAfterHelp) {
                      },
                      [&] { key_press(FL_Enter); },
                      [&] {
-                       focus_after = Fl::focus();
+                       focus_back = Fl::focus() == below->button_esc;
                        x_takes_the_focus();
                        key_press(FL_Enter);
                      }});
   steps.start();
   EXPECT_EQ(FltkUi().show_info_window(w), WindowResult::cancel);
   ASSERT_TRUE(steps.finished());
-  EXPECT_EQ(focus_after, below->button_esc);
+  EXPECT_TRUE(focus_back);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <FL/fl_draw.H>
 
 #include "runtime/windows/fltk_ui.h"
-#include "runtime/windows/window_keys.h"
 #include "viewer/viewer_layout.h"
 
 namespace {
@@ -185,8 +184,6 @@ Tbtabfrm::~Tbtabfrm() { Fl::remove_timeout(apply_fitted_width, this); }
 
 int Tbtabfrm::handle(int e) {
   if ((e == FL_KEYBOARD || e == FL_SHORTCUT) && Fl::event_key() == FL_Escape) return 1;
-  // In choice mode Enter chooses wherever the focus is.
-  if (!view.pick_mode && window_keys::enter_on_focused_button(this, e)) return 1;
   if (e == FL_KEYBOARD || e == FL_KEYUP) {
     if (view.pick_mode && FormKeyDown(Fl::event_key())) return 1;
   }
