@@ -102,6 +102,7 @@ class MessageBox : public Fl_Double_Window {
       th = 0;
       fl_measure(utf8_label.c_str(), tw, th);
     }
+    tw += 10;  // FLTK insets a left-aligned label by 3 pixels a side: the line must not wrap
     const int width = std::max(tw, 2 * button_width) + 2 * margin;
     const int height = margin + th + margin + button_height + margin / 2;
     size(width, height);

@@ -6,6 +6,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <cstring>
 
 #include <string>
 
@@ -46,7 +49,7 @@ TEST_F(NestedWindows, PlainMessageBoxHasOneOkButtonAndIsCentred) {
   int x = 0, y = 0, sw = 0, sh = 0;
   Fl::screen_work_area(x, y, sw, sh);
   Fl_Window* box = nullptr;
-  int box_x = -1, box_y = -1, box_w = 0, box_h = 0, buttons = 0;
+  int box_x = -1, box_y = -1, box_w = 0, box_h = 0, buttons = 0, text_lines = 0;
   std::string caption, ok;
   WindowSteps steps({[&] {
                        box = Fl::modal();
@@ -54,6 +57,14 @@ TEST_F(NestedWindows, PlainMessageBoxHasOneOkButtonAndIsCentred) {
                        caption = box->label() != nullptr ? box->label() : "";
                        box_x = box->x(), box_y = box->y(), box_w = box->w(), box_h = box->h();
                        for (int i = 0; i < box->children(); ++i) {
+                         const Fl_Widget* c = box->child(i);
+                         if (c->label() != nullptr && std::strstr(c->label(), "Laufwerk") != nullptr) {
+                           // Drawn as FLTK draws a left-aligned label: 3 pixels in from each side.
+                           fl_font(c->labelfont(), c->labelsize());
+                           int tw = c->w() - 6, th = 0;
+                           fl_measure(c->label(), tw, th);
+                           text_lines = th / fl_height();
+                         }
                          auto* b = dynamic_cast<Fl_Button*>(box->child(i));
                          if (b != nullptr && b->visible()) {
                            ++buttons;
@@ -70,6 +81,7 @@ TEST_F(NestedWindows, PlainMessageBoxHasOneOkButtonAndIsCentred) {
   EXPECT_EQ(ok, "OK");
   EXPECT_EQ(box_x, x + (sw - box_w) / 2);
   EXPECT_EQ(box_y, y + (sh - box_h) / 2);
+  EXPECT_EQ(text_lines, 1) << "a short message is not broken over lines";
 }
 
 // The focus a window had before a box went over it comes back when the box closes.
