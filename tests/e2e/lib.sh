@@ -21,6 +21,8 @@ cleanup() {
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
+# A test stopped by a signal (ctest's timeout) still cleans up.
+trap 'exit 1' INT TERM HUP
 
 fail() {
   echo "FAIL: $*" >&2
