@@ -10,7 +10,9 @@
 
 #include <cstring>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
@@ -34,6 +36,19 @@ HelpWindow help() {
   h.close_caption = cp1252("&Schließen");
   h.lines[0] = "Erste Zeile";
   return h;
+}
+
+// An information window with cancel and help enabled; `on_help` opens what goes over it.
+InfoWindow info_with_help(std::function<void()> on_help) {
+  InfoWindow w;
+  w.caption = "Information  (9601)";
+  w.text = "Text";
+  w.cancel_caption = "&Abbrechen";
+  w.help_caption = "&Hilfe";
+  w.cancel_enabled = true;
+  w.help_enabled = true;
+  w.on_help = std::move(on_help);
+  return w;
 }
 
 // The button of `w` with that caption.
@@ -86,16 +101,9 @@ TEST_F(NestedWindows, PlainMessageBoxHasOneOkButtonAndIsCentred) {
 
 // The focus a window had before a box went over it comes back when the box closes.
 TEST_F(NestedWindows, FocusComesBackAfterAPlainMessageBox) {
-  InfoWindow w;
-  w.caption = "Information  (9601)";
-  w.text = "Text";
-  w.cancel_caption = "&Abbrechen";
-  w.help_caption = "&Hilfe";
-  w.cancel_enabled = true;
-  w.help_enabled = true;
+  const InfoWindow w = info_with_help([] { FltkUi().message_box("Box"); });
   Tinfofrm* below = nullptr;
   bool focus_back = false, modal_back = false;
-  w.on_help = [] { FltkUi().message_box("Box"); };
   WindowSteps steps({[&] {
                        below = dynamic_cast<Tinfofrm*>(Fl::modal());
                        ASSERT_NE(below, nullptr);
@@ -184,14 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuestionAfterHelp,
 // The information window keeps the focus where the user put it: after the help window, and
 // when X has taken the keyboard away meanwhile, Enter presses that button, not OK.
 TEST_F(NestedWindows, InformationWindowKeepsTheUsersFocusAfterHelp) {
-  InfoWindow w;
-  w.caption = "Information  (9601)";
-  w.text = "Text";
-  w.cancel_caption = "&Abbrechen";
-  w.help_caption = "&Hilfe";
-  w.cancel_enabled = true;
-  w.help_enabled = true;
-  w.on_help = [] { FltkUi().show_help_window(help()); };
+  const InfoWindow w = info_with_help([] { FltkUi().show_help_window(help()); });
   Tinfofrm* below = nullptr;
   bool focus_back = false;
   WindowSteps steps({[&] {
