@@ -17,7 +17,7 @@ SEEN=$E2E_TMP/seen
 
 cleanup() {
   [ -n "$SETUP_PID" ] && kill -9 "$SETUP_PID" 2>/dev/null || true
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+  if [ -n "$WM_PID" ]; then kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null || true; fi
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -104,7 +104,6 @@ wait_exit() {
   EXIT_STATUS=0
   wait "$SETUP_PID" || EXIT_STATUS=$?
   SETUP_PID=""
-WM_PID=""
 }
 
 # same_file A B: byte for byte equal.
@@ -117,15 +116,19 @@ same_file() {
 start_window_manager() {
   [ "$1" = none ] && return 0
   [ "$1" = openbox ] || fail "unknown window manager $1"
+  # A window manager that ran before on this display leaves its mark on the root window.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
   # Its own settings only: nothing of the user running the tests.
   XDG_CONFIG_HOME=$E2E_TMP/xdg openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
   WM_PID=$!
-  local deadline=$((SECONDS + 20))
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  local deadline=$((SECONDS + 20)) check=""
+  until [ -n "$check" ] && xwininfo -id "$check" >/dev/null 2>&1; do
     kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended: $(cat "$E2E_TMP/wm.log")"
     [ $SECONDS -lt $deadline ] || fail "openbox did not start"
     sleep 0.1
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
   done
+  sleep 0.5  # announced first, then it takes over the screen
 }
 
 # keys KEY...: real key presses to whatever window has the keyboard now, as a person presses
