@@ -7,7 +7,7 @@ packages=(
   libfltk1.3-dev libjpeg-dev libasound2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core openbox
   dpkg-dev file
 )
 

@@ -40,16 +40,12 @@ mkdir -p "$E2E_TMP/drive_f/WTELMORD"
 add_medium >/dev/null
 start_setup
 choice=$(unnamed_window)
-click() {  # window-id x y (inside the window)
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
-}
 click "$choice" 182 151   # the item "D": focus
 press "$choice" space     # and pick
 shot "$choice" drive-choice
 click "$choice" 184 272   # "Schließen"
 setup=$(wait_window '^Installationsprogramm')
-press "$setup" BackSpace d
+press "$setup" d   # typed over the proposal
 shot "$setup" setup-window
 press "$setup" Return
 shot "$(wait_window '\(9415\)$' 30)" restore-report

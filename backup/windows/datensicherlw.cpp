@@ -8,6 +8,7 @@
 
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/window_keys.h"
 
 int DriveLetterInput::handle(int event) {
   const int used = Fl_Input::handle(event);
@@ -52,7 +53,18 @@ Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
       [](Fl_Widget* b, void*) { static_cast<Tdatensicherlwfrm*>(b->window())->abbrechenClick(); });
   end();
   fltk_ui::centre(this);
-  Edit1->take_focus();
+}
+
+// The field takes the focus, its text selected, once the window is on screen and modal.
+void Tdatensicherlwfrm::show() {
+  const bool first = !shown();
+  Fl_Double_Window::show();
+  if (first) fltk_ui::focus_field(Edit1);
+}
+
+int Tdatensicherlwfrm::handle(int event) {
+  if (window_keys::enter_on_focused_button(this, event)) return 1;
+  return Fl_Double_Window::handle(event);
 }
 
 void Tdatensicherlwfrm::okClick() {
@@ -60,7 +72,7 @@ void Tdatensicherlwfrm::okClick() {
     hide();
     return;
   }
-  Edit1->take_focus();
+  fltk_ui::focus_field(Edit1);
 }
 
 void Tdatensicherlwfrm::abbrechenClick() { hide(); }

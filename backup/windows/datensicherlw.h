@@ -24,6 +24,8 @@ class DriveLetterInput : public Fl_Input {
 class Tdatensicherlwfrm : public Fl_Double_Window {
  public:
   explicit Tdatensicherlwfrm(const DriveEntryWindow& w);
+  int handle(int event) override;
+  void show() override;
 
   void okClick();
   void abbrechenClick();

@@ -9,6 +9,7 @@
 
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/window_keys.h"
 
 namespace {
 constexpr int kItemHeight = 20;
@@ -66,6 +67,11 @@ void Tinputzeiglwsfrm::RadioGroup1Click(int index) {
 }
 
 void Tinputzeiglwsfrm::button_okClick() { hide(); }
+
+int Tinputzeiglwsfrm::handle(int event) {
+  if (window_keys::enter_on_focused_button(this, event)) return 1;
+  return Fl_Double_Window::handle(event);
+}
 
 int FltkUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
   Tinputzeiglwsfrm form(w);

@@ -12,6 +12,7 @@
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/pictures.h"
+#include "runtime/windows/window_keys.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ int Tsetupfrm::handle(int event) {
     activated_ = true;
     Fl::add_timeout(0.0, activate_timer, this);
   }
+  if (window_keys::enter_on_focused_button(this, event)) return 1;
   return Fl_Double_Window::handle(event);
 }
 
@@ -192,7 +194,7 @@ void FltkUi::set_setup_letter(const std::string& text) {
 }
 
 void FltkUi::focus_setup_letter() {
-  if (Tsetupfrm* f = Tsetupfrm::current()) f->Edit1->take_focus();
+  if (Tsetupfrm* f = Tsetupfrm::current()) fltk_ui::focus_field(f->Edit1);
 }
 
 void FltkUi::hide_setup_prompt() {

@@ -6,6 +6,7 @@
 #include <FL/x.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/window_keys.h"
 
 namespace {
 constexpr int kDefaultFontSize = 11;  // 8 pt
@@ -88,11 +89,7 @@ void Tsetupzeiglwsfrm::button_okClick() { hide(); }
 
 int Tsetupzeiglwsfrm::handle(int event) {
   // Enter closes through the button once a pick has enabled it.
-  if ((event == FL_KEYBOARD || event == FL_SHORTCUT) &&
-      (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) && Fl::focus() == button_ok) {
-    if (button_ok->active()) button_ok->do_callback();
-    return 1;
-  }
+  if (window_keys::enter_on_focused_button(this, event)) return 1;
   return Fl_Double_Window::handle(event);
 }
 

@@ -8,6 +8,7 @@
 
 #include "runtime/ui.h"
 
+class Fl_Input_;
 class Fl_Widget;
 class Fl_Window;
 
@@ -45,8 +46,11 @@ class FltkUi : public Ui {
 namespace fltk_ui {
 // Application title: caption of plain message boxes.
 extern const char* const application_title;
-// Shows `w` modally and returns when it is hidden (modal windows nest).
+// Shows `w` modally over the current modal window and returns when it is hidden (modal windows
+// nest). The widget that had the focus before gets it back: no window manager is needed for that.
 void run_modal(Fl_Window* w);
+// Gives `field` the focus with its whole text selected, so that a typed letter replaces it.
+void focus_field(Fl_Input_* field);
 // Places a window with the given client size centred on the screen's work area.
 void centre(Fl_Window* w);
 // The cursor every shown window gets (wait cursor or arrow).

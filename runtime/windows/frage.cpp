@@ -85,7 +85,10 @@ void Tfragefrm::button_escClick() {
 }
 
 void Tfragefrm::button_HilfeClick() {
-  if (on_help_) on_help_();
+  if (!on_help_) return;
+  on_help_();
+  // The help window has closed: this window is active again.
+  if (shown()) FormActivate();
 }
 
 void Tfragefrm::FormActivate() { (default_yes_ ? button_ja : button_nein)->take_focus(); }
@@ -95,8 +98,7 @@ int Tfragefrm::handle(int event) {
     FormActivate();
     return 1;
   }
-  Fl_Button* const buttons[] = {button_ja, button_nein, button_esc, button_Hilfe};
-  if (window_keys::handle_message_keys(this, event, button_esc, button_ja, buttons, 4,
+  if (window_keys::handle_message_keys(this, event, button_esc, default_yes_ ? button_ja : button_nein,
                                        [this] { button_HilfeClick(); }))
     return 1;
   return Fl_Double_Window::handle(event);

@@ -56,9 +56,12 @@ Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
   before_show = w.before_show;
 }
 
+// FLTK calls show() again on a shown window to raise it (when a window over it closes): the
+// focus is set only the first time.
 void Tinfofrm::show() {
+  const bool first = !shown();
   Fl_Double_Window::show();
-  FormActivate();
+  if (first) FormActivate();
 }
 
 void Tinfofrm::FormActivate() { button_ok->take_focus(); }
@@ -79,15 +82,19 @@ void Tinfofrm::button_HilfeClick() {
 }
 
 int Tinfofrm::handle(int event) {
+  // Coming back (after a help window, or when X hands the keyboard back) the focus goes where
+  // the user left it, else to OK.
   if (event == FL_FOCUS) {
-    FormActivate();
+    if (user_focus_ == nullptr || !user_focus_->take_focus()) FormActivate();
     return 1;
   }
-  Fl_Button* const buttons[] = {button_ok, button_esc, button_Hilfe};
-  if (window_keys::handle_message_keys(this, event, button_esc, button_ok, buttons, 3,
+  if (event != FL_UNFOCUS && contains(Fl::focus()) && Fl::focus() != this) user_focus_ = Fl::focus();
+  if (window_keys::handle_message_keys(this, event, button_esc, button_ok,
                                        [this] { button_HilfeClick(); }))
     return 1;
-  return Fl_Double_Window::handle(event);
+  const int used = Fl_Double_Window::handle(event);
+  if (event != FL_UNFOCUS && contains(Fl::focus()) && Fl::focus() != this) user_focus_ = Fl::focus();
+  return used;
 }
 
 WindowResult FltkUi::show_info_window(const InfoWindow& w) {

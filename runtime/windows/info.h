@@ -19,7 +19,7 @@ class Tinfofrm : public Fl_Double_Window {
   int handle(int event) override;
   void show() override;
 
-  // On every activation (also after a help window closes): the focus goes to button_ok.
+  // First activation: the focus goes to button_ok.
   void FormActivate();
   void button_okClick();
   void button_escClick();
@@ -38,4 +38,6 @@ class Tinfofrm : public Fl_Double_Window {
 
  private:
   std::function<void()> on_help_;
+  // The button that last had the focus while the window handled an event; it gets it back.
+  Fl_Widget* user_focus_ = nullptr;
 };

@@ -9,6 +9,8 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "tests/support/scripted_ui.h"
 #include "runtime/windows/fltk_ui.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/window_steps.h"
 
 namespace {
 
@@ -172,6 +175,77 @@ TEST(DriveEntryWindow, TypedLetterTurnsUpperCaseAndRefusalKeepsTheWindow) {
   EXPECT_EQ(seen.edit_after_typing, "D");
   EXPECT_EQ(seen.offered, (std::vector<std::string>{"1", "D"}));
 }
+
+// The drive entry window over the backup window, as the restore opens it: it is the modal
+// window, its proposal is selected, and every way out works.
+struct LeaveEntry {
+  const char* name;
+  std::function<void(Tdatensicherlwfrm*)> act;
+  std::vector<std::string> offered;  // what OK received
+};
+
+class DriveEntryOverBackupWindow : public testing::TestWithParam<LeaveEntry> {};
+
+TEST_P(DriveEntryOverBackupWindow, TakesAllInputAndItsFieldIsSelected) {
+  const LeaveEntry& c = GetParam();
+  UiScope scope;
+  BackupWindow backup;
+  backup.caption = "Beispieldaten werden eingespielt";
+  DriveEntryWindow entry;
+  entry.label1 = "LW:";
+  entry.cancel_caption = "&Abbrechen";
+  entry.proposal = "C";
+  std::vector<std::string> offered;
+  entry.on_ok = [&](const std::string& text) {
+    offered.push_back(text);
+    return true;
+  };
+  Tdatensicherlwfrm* form = nullptr;
+  Fl_Window* modal = nullptr;
+  bool focus_on_field = false;
+  int selected_from = -1, selected_to = -1;
+  bool closed = false;
+  WindowSteps steps({[&] {
+                       form = dynamic_cast<Tdatensicherlwfrm*>(Fl::first_window());
+                       ASSERT_NE(form, nullptr);
+                       modal = Fl::modal();
+                       focus_on_field = Fl::focus() == form->Edit1;
+                       selected_from = std::min(form->Edit1->position(), form->Edit1->mark());
+                       selected_to = std::max(form->Edit1->position(), form->Edit1->mark());
+                       c.act(form);
+                       closed = !form->shown();
+                     }});
+  steps.start();
+  ui().run_backup_window(backup, [&] { ui().show_drive_entry(entry); });
+  ASSERT_TRUE(steps.finished());
+  EXPECT_EQ(modal, form);  // compared as addresses only: the window is gone
+  EXPECT_TRUE(focus_on_field);
+  EXPECT_EQ(selected_from, 0);
+  EXPECT_EQ(selected_to, 1);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(offered, c.offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DriveEntryOverBackupWindow,
+    testing::Values(
+        LeaveEntry{"Escape", [](Tdatensicherlwfrm* f) { key_press(FL_Escape, f); }, {}},
+        LeaveEntry{"ClickOnAbbrechen", [](Tdatensicherlwfrm* f) { click(f->abbrechen); }, {}},
+        LeaveEntry{"TabToAbbrechenAndEnter",
+                   [](Tdatensicherlwfrm* f) {
+                     key_press(FL_Tab, f);
+                     key_press(FL_Tab, f);
+                     key_press(FL_Enter, f);
+                   },
+                   {}},
+        LeaveEntry{"LetterOverTheProposalAndEnter",
+                   [](Tdatensicherlwfrm* f) {
+                     key_press('d', f, "d");
+                     key_press(FL_Enter, f);
+                   },
+                   {"D"}},
+        LeaveEntry{"ClickOnOk", [](Tdatensicherlwfrm* f) { click(f->ok); }, {"C"}}),
+    [](const testing::TestParamInfo<LeaveEntry>& p) { return std::string(p.param.name); });
 
 struct ChoiceSeen {
   int group_h = 0, w = 0;

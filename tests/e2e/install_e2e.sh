@@ -8,41 +8,6 @@ SCENARIO=$2
 MEDIUM_DIR=$BUILD_DIR/medium/demo
 source "$(dirname "$0")/lib.sh"
 export TELMOR_ECHO_MESSAGES=1
-SETUP_CAPTION='^Installationsprogramm f.*r TELMOR Quendora$'
-
-# Info window of a catalogue text: its caption ends in "(NUMBER)".
-confirm_info() {
-  local id
-  id=$(wait_window "\\($1\\)\$" "${2:-30}")
-  press "$id" Return
-}
-
-# A plain message box: the text is echoed to the log; the box is confirmed.
-confirm_message() {
-  local deadline=$((SECONDS + 20))
-  until grep -qxF "message_box: $1" "$E2E_TMP/setup.log"; do
-    [ $SECONDS -lt $deadline ] || fail "no message '$1': $(cat "$E2E_TMP/setup.log")"
-    sleep 0.1
-  done
-  press "$(wait_window '^TELMOR-Setup$')" Return
-  sleep 0.3
-}
-
-# The closing screen has the setup window's caption: two such windows are on screen.
-wait_closing_screen() {
-  local deadline=$((SECONDS + 20))
-  until [ "$(xdotool search --onlyvisible --name "$SETUP_CAPTION" 2>/dev/null | wc -l)" -ge 2 ]; do
-    [ $SECONDS -lt $deadline ] || fail "no closing screen"
-    kill -0 "$SETUP_PID" 2>/dev/null || fail "the program ended without a closing screen"
-    sleep 0.05
-  done
-  echo "closing screen" >>"$SEEN"
-}
-
-expect_exit() {
-  wait_exit 30
-  [ "$EXIT_STATUS" = "$1" ] || fail "exit status $EXIT_STATUS, expected $1: $(cat "$E2E_TMP/setup.log")"
-}
 
 # Every archive entry, the documents and the data of a fresh installation on a drive root.
 expect_installed() {
@@ -56,12 +21,6 @@ expect_installed() {
               "Ratgeber für Vereinsbuchführung.pdf" "Struktur des Kontenrahmens.pdf"; do
     same_file "$root/WTELMORD/$name" "$MEDIUM_DIR/$name"
   done
-}
-
-expect_demo_data() {
-  local root=$1 f
-  "$BUILD_DIR/telmor-medium" demo-data "$E2E_TMP/expected" >/dev/null
-  for f in "$E2E_TMP"/expected/*; do same_file "$root/WTELMORD/TMR/$(basename "$f")" "$f"; done
 }
 
 install_with_keys() {  # the setup window's keys before OK

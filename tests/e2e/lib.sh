@@ -10,15 +10,19 @@ export XDG_RUNTIME_DIR=$E2E_TMP/run
 mkdir -p "$TELMOR_DRIVES" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 SETUP_PID=""
+WM_PID=""
 # Captions of the windows found, one a line (wait_window runs in command substitutions).
 SEEN=$E2E_TMP/seen
 : >"$SEEN"
 
 cleanup() {
   [ -n "$SETUP_PID" ] && kill -9 "$SETUP_PID" 2>/dev/null || true
+  if [ -n "$WM_PID" ]; then kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null || true; fi
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
+# A test stopped by a signal (ctest's timeout) still cleans up.
+trap 'exit 1' INT TERM HUP
 
 fail() {
   echo "FAIL: $*" >&2
@@ -106,3 +110,93 @@ wait_exit() {
 same_file() {
   cmp -s "$1" "$2" || fail "$1 differs from $2"
 }
+
+# start_window_manager NAME: "none", or "openbox" started on this display; returns once it
+# manages windows (it has announced itself on the root window).
+start_window_manager() {
+  [ "$1" = none ] && return 0
+  [ "$1" = openbox ] || fail "unknown window manager $1"
+  # A window manager that ran before on this display leaves its mark on the root window.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
+  # Its own settings only: nothing of the user running the tests.
+  XDG_CONFIG_HOME=$E2E_TMP/xdg openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
+  WM_PID=$!
+  local deadline=$((SECONDS + 20)) check=""
+  until [ -n "$check" ] && xwininfo -id "$check" >/dev/null 2>&1; do
+    kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended: $(cat "$E2E_TMP/wm.log")"
+    [ $SECONDS -lt $deadline ] || fail "openbox did not start"
+    sleep 0.1
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  done
+  sleep 0.5  # announced first, then it takes over the screen
+}
+
+# keys KEY...: real key presses to whatever window has the keyboard now, as a person presses
+# them without clicking anything first (after a window has closed, say).
+keys() {
+  sleep 0.3
+  xdotool key --clearmodifiers "$@"
+}
+
+# click WINDOW X Y: a left click at X,Y of the window's client area (a button's place).
+click() {
+  sleep 0.3
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# never_shows REGEX [SECONDS]: fails when a visible window matching REGEX shows within the time.
+never_shows() {
+  local regex=$1 limit=${2:-2}
+  local deadline=$((SECONDS + limit))
+  while [ $SECONDS -lt $deadline ]; do
+    if xdotool search --onlyvisible --name "$regex" >/dev/null 2>&1; then
+      fail "a window matching '$regex' showed"
+    fi
+    sleep 0.1
+  done
+}
+
+# ---- the setup's windows ----
+
+SETUP_CAPTION='^Installationsprogramm f.*r TELMOR Quendora$'
+
+# Info window of a catalogue text: its caption ends in "(NUMBER)".
+confirm_info() {
+  local id
+  id=$(wait_window "\\($1\\)\$" "${2:-30}")
+  press "$id" Return
+}
+
+# A plain message box: the text is echoed to the log; the box is confirmed.
+confirm_message() {
+  local deadline=$((SECONDS + 20))
+  until grep -qxF "message_box: $1" "$E2E_TMP/setup.log"; do
+    [ $SECONDS -lt $deadline ] || fail "no message '$1': $(cat "$E2E_TMP/setup.log")"
+    sleep 0.1
+  done
+  press "$(wait_window '^TELMOR-Setup$')" Return
+  sleep 0.3
+}
+
+# The closing screen has the setup window's caption: two such windows are on screen.
+wait_closing_screen() {
+  local deadline=$((SECONDS + 20))
+  until [ "$(xdotool search --onlyvisible --name "$SETUP_CAPTION" 2>/dev/null | wc -l)" -ge 2 ]; do
+    [ $SECONDS -lt $deadline ] || fail "no closing screen"
+    kill -0 "$SETUP_PID" 2>/dev/null || fail "the program ended without a closing screen"
+    sleep 0.05
+  done
+  echo "closing screen" >>"$SEEN"
+}
+
+expect_exit() {
+  wait_exit 30
+  [ "$EXIT_STATUS" = "$1" ] || fail "exit status $EXIT_STATUS, expected $1: $(cat "$E2E_TMP/setup.log")"
+}
+
+expect_demo_data() {
+  local root=$1 f
+  "$BUILD_DIR/telmor-medium" demo-data "$E2E_TMP/expected" >/dev/null
+  for f in "$E2E_TMP"/expected/*; do same_file "$root/WTELMORD/TMR/$(basename "$f")" "$f"; done
+}
+

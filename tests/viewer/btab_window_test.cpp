@@ -16,6 +16,7 @@
 #include "runtime/utilities.h"
 #include "runtime/windows/fltk_ui.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/window_steps.h"
 #include "viewer/list_layout.h"
 #include "viewer/viewer_layout.h"
 #include "viewer/windows/btab.h"
@@ -345,6 +346,39 @@ TEST(ViewerWindow, FocusAndThePrintButton) {
   show_and_settle(plain);
   EXPECT_EQ(Fl::focus(), plain.button_ende) << "outside choice mode button_ende takes the focus";
   plain.hide();
+}
+
+// A help window opened for real by F1 and closed by Enter: the grid has the focus again, and
+// the next Enter chooses the row even when X has taken the keyboard away meanwhile.
+TEST(ViewerWindow, AfterTheHelpWindowEnterChooses) {
+  Handmade h(true);
+  h.view.help_enabled = true;
+  h.view.on_help = [] {
+    HelpWindow help;
+    help.caption = "Hilfe (962)";
+    help.close_caption = "&Schliessen";
+    FltkUi().show_help_window(help);
+  };
+  bool grid_focused = false, viewer_modal = false;
+  int chosen_after_help = -1;
+  WindowSteps steps({[] { key_press(FL_F + 1); },
+                     [] { key_press(FL_Enter); },
+                     [&] {
+                       auto* viewer = dynamic_cast<Tbtabfrm*>(Fl::modal());
+                       viewer_modal = viewer != nullptr;
+                       if (!viewer_modal) return;
+                       grid_focused = Fl::focus() == viewer->tab;
+                       Fl::focus(nullptr);  // as when X takes the keyboard away (no window manager)
+                       key_press(FL_Enter);
+                       chosen_after_help = h.choose;
+                       viewer->hide();
+                     }});
+  steps.start();
+  FltkUi().show_table_viewer(h.view);
+  ASSERT_TRUE(steps.finished());
+  EXPECT_TRUE(viewer_modal);
+  EXPECT_TRUE(grid_focused);
+  EXPECT_EQ(chosen_after_help, 1);
 }
 
 }  // namespace
