@@ -46,6 +46,7 @@ class LoggingUi : public Ui {
   void message_box(const std::string& text) override;
   void set_status(const std::string& text) override;
   void pump() override { inner_.pump(); }
+  void wait_events(int32_t timeout_ms) override { inner_.wait_events(timeout_ms); }
   void set_wait_cursor(bool on) override { inner_.set_wait_cursor(on); }
   WorkArea work_area() override { return inner_.work_area(); }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "platform/system.h"
 #include "runtime/ui.h"
 
 class UnattendedUi : public Ui {
@@ -14,6 +15,7 @@ class UnattendedUi : public Ui {
   void message_box(const std::string& text) override;
   void set_status(const std::string& text) override;
   void pump() override {}
+  void wait_events(int32_t timeout_ms) override { platform::sleep_ms(timeout_ms); }
   void set_wait_cursor(bool) override {}
   WorkArea work_area() override { return WorkArea{1024, 768}; }
 

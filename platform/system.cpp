@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -109,6 +110,10 @@ bool create_named_lock(const std::string& name) {
 uint32_t tick_count() { return raw_ticks() + tick_offset; }
 
 void set_tick_count(uint32_t value) { tick_offset = value - raw_ticks(); }
+
+void sleep_ms(int32_t ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void play_tone(int frequency_hz, int duration_ms) {
   if (tone_sink != nullptr) {

@@ -17,6 +17,8 @@ bool create_named_lock(const std::string& name);
 uint32_t tick_count();
 // Tests: moves the origin so that the counter reads `value` now.
 void set_tick_count(uint32_t value);
+// Sleeps `ms` milliseconds; returns at once for 0 or less.
+void sleep_ms(int32_t ms);
 
 // Sounds a tone and returns when it has ended (a silent wait when no sound device opens).
 void play_tone(int frequency_hz, int duration_ms);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,6 +125,9 @@ class Ui {
   virtual void set_status(const std::string& text) = 0;
   // Processes all pending window events once.
   virtual void pump() = 0;
+  // Sleeps until window events come or `timeout_ms` have passed, and processes what came.
+  // May return early; the caller measures the time.
+  virtual void wait_events(int32_t timeout_ms) = 0;
   // The application-wide cursor: wait cursor or arrow.
   virtual void set_wait_cursor(bool on) = 0;
   virtual WorkArea work_area() = 0;
@@ -149,7 +153,8 @@ class Ui {
 
   // Shows the window modally; its one-shot timer runs `work`, after which the window closes.
   virtual void run_backup_window(const BackupWindow& w, const std::function<void()>& work) = 0;
-  // The backup window's progress bar and percent line; pumps events once.
+  // The backup window's progress bar and percent line. Window events are processed when some
+  // milliseconds have passed since the last time, on the first call and at 100 %.
   virtual void show_progress(int percent, const std::string& line) = 0;
   // Conversion window Tumsetzroutfrm: shows, runs `work` from its 1000 ms timer, closes.
   virtual void run_conversion_window(const std::function<void()>& work) = 0;

@@ -14,11 +14,12 @@ std::string blanks(uint8_t count) { return std::string(count > 162 ? 162 : count
 
 void wait_ms(int32_t ms) {
   const uint32_t start = platform::tick_count();
+  ui().pump();
   for (;;) {
-    ui().pump();
     // Unsigned subtraction is the elapsed time modulo 2^32, right across the wrap.
     const uint32_t elapsed = platform::tick_count() - start;
     if (ms <= 0 || elapsed >= static_cast<uint32_t>(ms)) return;
+    ui().wait_events(static_cast<int32_t>(static_cast<uint32_t>(ms) - elapsed));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/system.h"
 #include "runtime/ui.h"
 
 class BatchUi : public Ui {
@@ -12,6 +13,7 @@ class BatchUi : public Ui {
   void message_box(const std::string& text) override;
   void set_status(const std::string& text) override;
   void pump() override {}
+  void wait_events(int32_t timeout_ms) override { platform::sleep_ms(timeout_ms); }
   void set_wait_cursor(bool) override {}
   WorkArea work_area() override { return WorkArea{1024, 768}; }
 

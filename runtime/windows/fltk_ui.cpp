@@ -143,6 +143,8 @@ void FltkUi::set_status(const std::string& text) {
 
 void FltkUi::pump() { Fl::check(); }
 
+void FltkUi::wait_events(int32_t timeout_ms) { Fl::wait(timeout_ms / 1000.0); }
+
 void FltkUi::set_wait_cursor(bool on) {
   fltk_ui::wait_cursor_on = on;
   for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w)) fltk_ui::apply_cursor(w);

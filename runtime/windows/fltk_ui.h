@@ -17,6 +17,7 @@ class FltkUi : public Ui {
   void message_box(const std::string& text) override;
   void set_status(const std::string& text) override;
   void pump() override;
+  void wait_events(int32_t timeout_ms) override;
   void set_wait_cursor(bool on) override;
   WorkArea work_area() override;
 

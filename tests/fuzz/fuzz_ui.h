@@ -17,6 +17,7 @@ class FuzzUi : public Ui {
   void message_box(const std::string& text) override;
   void set_status(const std::string&) override {}
   void pump() override;
+  void wait_events(int32_t) override { pump(); }
   void set_wait_cursor(bool) override {}
   WorkArea work_area() override { return {1280, 1024}; }
   WindowResult show_info_window(const InfoWindow& w) override;

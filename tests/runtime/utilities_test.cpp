@@ -1,6 +1,9 @@
 // Numbers as text, blanks, waits across the tick wrap, the wait cursor, the run state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/system.h"
 #include "runtime/constants.h"
 #include "runtime/run_state.h"
@@ -31,22 +34,49 @@ TEST(Blanks, CountsAndCap) {
   EXPECT_EQ(blanks(200), std::string(162, ' '));
 }
 
-TEST(WaitMs, LastsItsDurationAcrossTheTickWrapAndPumps) {
-  ScopedScriptedUi s;
-  platform::set_tick_count(0xFFFFFFFFu - 20);
-  uint32_t start = platform::tick_count();
-  wait_ms(60);
-  EXPECT_GE(platform::tick_count() - start, 60u);
-  EXPECT_LT(platform::tick_count(), start);  // the wait crossed the wrap
-  EXPECT_GT(s.ui.pumps, 1);
+// Events arrive every `step_ms`: each wait for events returns after that time at the latest.
+class EventsEveryUi : public ScriptedUi {
+ public:
+  explicit EventsEveryUi(uint32_t step_ms) : step_(step_ms) {}
+  void wait_events(int32_t timeout_ms) override {
+    waits.push_back(timeout_ms);
+    platform::set_tick_count(platform::tick_count() +
+                             std::min(step_, static_cast<uint32_t>(timeout_ms)));
+  }
+
+ private:
+  uint32_t step_;
+};
+
+TEST(WaitMs, SleepsForTheRemainingTimeAcrossTheTickWrap) {
+  struct Case {
+    uint32_t event_step_ms;            // 0: no event comes
+    std::vector<int32_t> waits;
+  };
+  const Case cases[] = {{0, {60}}, {25, {60, 35, 10}}, {7, {60, 53, 46, 39, 32, 25, 18, 11, 4}}};
+  for (const auto& c : cases) {
+    EventsEveryUi ui(c.event_step_ms == 0 ? 1000 : c.event_step_ms);
+    set_ui(&ui);
+    platform::set_tick_count(0xFFFFFFFFu - 20);
+    const uint32_t start = platform::tick_count();
+    wait_ms(60);
+    const uint32_t end = platform::tick_count();
+    set_ui(nullptr);
+    // The scripted clock moves only by the waits, so the pending events are processed first.
+    EXPECT_EQ(ui.pumps, 1) << c.event_step_ms;
+    EXPECT_EQ(ui.waits, c.waits) << c.event_step_ms;
+    EXPECT_GE(end - start, 60u) << c.event_step_ms;
+    EXPECT_LT(end, start) << "the wait crossed the wrap";
+  }
 }
 
-TEST(WaitMs, PumpsOnceForZeroOrLess) {
+TEST(WaitMs, ProcessesEventsOnceWithoutSleepingForZeroOrLess) {
   ScopedScriptedUi s;
   wait_ms(0);
   EXPECT_EQ(s.ui.pumps, 1);
   wait_ms(-5);
   EXPECT_EQ(s.ui.pumps, 2);
+  EXPECT_TRUE(s.ui.waits.empty());
 }
 
 TEST(Hourglass, SwitchesTheCursor) {

@@ -11,12 +11,15 @@
 #include <FL/fl_utf8.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "runtime/text.h"
+#include "runtime/utilities.h"
 #include "runtime/windows/endebild.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/frage.h"
@@ -369,6 +372,35 @@ TEST_F(Windows, ClosingScreenSizeFollowsTheDesktop) {
   EXPECT_TRUE(narrow.maximised);
   EXPECT_EQ(narrow.w(), w);
   EXPECT_EQ(narrow.h(), h);
+}
+
+void note_tick_every_50ms(void* ticks) {
+  static_cast<std::vector<uint32_t>*>(ticks)->push_back(platform::tick_count());
+  Fl::repeat_timeout(0.05, note_tick_every_50ms, ticks);
+}
+
+TEST_F(Windows, WaitMsSleepsAndStillHandlesEventsAsTheyCome) {
+  FltkUi ui;
+  set_ui(&ui);
+  Fl_Window w(200, 100);
+  w.show();
+  Fl::check();
+  std::vector<uint32_t> fired;  // tick counts of a timer that fires every 50 ms
+  Fl::add_timeout(0.05, note_tick_every_50ms, &fired);
+  const uint32_t start = platform::tick_count();
+  const std::clock_t cpu_start = std::clock();
+  wait_ms(500);
+  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  const uint32_t elapsed = platform::tick_count() - start;
+  Fl::remove_timeout(note_tick_every_50ms, &fired);
+  set_ui(nullptr);
+  EXPECT_GE(elapsed, 500u);
+  EXPECT_LT(elapsed, 5000u);
+  // The timer ran during the wait, not only when it was over.
+  ASSERT_FALSE(fired.empty());
+  EXPECT_LT(fired.front() - start, 450u);
+  // A busy wait burns its 500 ms; a sleeping one next to nothing.
+  EXPECT_LT(cpu_ms, 100.0);
 }
 
 TEST_F(Windows, ClosingScreenIgnoresKeysAndClosesItselfAfterTwoSeconds) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system.h"
 #include "runtime/text.h"
 
 void ScriptedUi::answer(const std::string& kind, WindowResult result, int index,
@@ -52,6 +53,12 @@ void ScriptedUi::set_status(const std::string& text) {
 }
 
 void ScriptedUi::pump() { ++pumps; }
+
+void ScriptedUi::wait_events(int32_t timeout_ms) {
+  ++pumps;
+  waits.push_back(timeout_ms);
+  platform::set_tick_count(platform::tick_count() + static_cast<uint32_t>(timeout_ms));
+}
 
 void ScriptedUi::set_wait_cursor(bool on) {
   wait_cursor = on;

@@ -40,6 +40,7 @@ class ScriptedUi : public Ui {
   WorkArea area{1280, 1024};
   bool wait_cursor = false;
   int pumps = 0;
+  std::vector<int32_t> waits;  // the time-outs of wait_events, in order
   std::vector<int> progress;   // percents shown
 
   void answer(const std::string& kind, WindowResult result = WindowResult::ok, int index = 0,
@@ -51,6 +52,8 @@ class ScriptedUi : public Ui {
   void message_box(const std::string& text) override;
   void set_status(const std::string& text) override;
   void pump() override;
+  // Nothing ever comes: records the time-out and moves the tick counter on by it.
+  void wait_events(int32_t timeout_ms) override;
   void set_wait_cursor(bool on) override;
   WorkArea work_area() override { return area; }
   WindowResult show_info_window(const InfoWindow& w) override;
