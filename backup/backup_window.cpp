@@ -18,6 +18,22 @@ constexpr int32_t final_pause_ms = 1000;
 constexpr std::size_t warning_length = 160;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// The percent line changes with the percent only: built once per percent, not once per record.
+struct LineCache {
+  int32_t percent = -1;
+  bool backing_up = false;
+  std::string text;
+} line_cache;
+
+const std::string& cached_progress_line(int32_t percent, bool backing_up) {
+  if (percent != line_cache.percent || backing_up != line_cache.backing_up) {
+    line_cache.percent = percent;
+    line_cache.backing_up = backing_up;
+    line_cache.text = progress_line(percent, backing_up);
+  }
+  return line_cache.text;
+}
 }  // namespace
 
 int32_t progress_percent_of(int32_t count, int32_t total) {
@@ -41,7 +57,7 @@ void show_progress(bool done) {
     percent = progress_percent_of(s.progress_count, s.progress_total);
   }
   progress_percent = percent;
-  ui().show_progress(percent, progress_line(percent, s.backup_mode == 1));
+  ui().show_progress(percent, cached_progress_line(percent, s.backup_mode == 1));
 }
 
 void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, char drive) {

@@ -5,6 +5,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Progress.H>
 
+#include "platform/system.h"
 #include "runtime/windows/fltk_ui.h"
 
 namespace {
@@ -13,6 +14,9 @@ constexpr int kClientHeight = 231;
 constexpr int kBackupLeft = 210;
 constexpr int kBackupTop = 164;
 constexpr double kTimerSeconds = 0.010;
+// Events are processed at most this often during a run: above screen rate, yet rare enough
+// that a record costs no round trip to the display.
+constexpr uint32_t kPumpIntervalMs = 15;
 const Fl_Color kNavy = fl_rgb_color(0, 0, 128);
 
 void timer1_cb(void* data) { static_cast<Tdatensicherfrm*>(data)->Timer1Timer(); }
@@ -83,6 +87,7 @@ void Tdatensicherfrm::Timer1Timer() {
 }
 
 void Tdatensicherfrm::show_progress(int percent, const std::string& line) {
+  const bool reached_end = percent == 100 && shown_percent_ != 100;
   if (percent != shown_percent_) {
     shown_percent_ = percent;
     ProgressBar1->value(static_cast<float>(percent));
@@ -92,7 +97,12 @@ void Tdatensicherfrm::show_progress(int percent, const std::string& line) {
     Label2->copy_label(fltk_ui::u8(line).c_str());
     Label2->redraw();
   }
-  Fl::check();
+  const uint32_t now = platform::tick_count();
+  if (!pumped_ || reached_end || now - last_pump_ >= kPumpIntervalMs) {
+    pumped_ = true;
+    last_pump_ = now;
+    Fl::check();
+  }
 }
 
 void FltkUi::run_backup_window(const BackupWindow& w, const std::function<void()>& work) {

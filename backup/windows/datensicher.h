@@ -5,6 +5,7 @@
 
 #include <FL/Fl_Double_Window.H>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,7 +21,8 @@ class Tdatensicherfrm : public Fl_Double_Window {
 
   void FormActivate();
   void Timer1Timer();
-  // Repaints only what changed, then dispatches pending events once.
+  // Repaints only what changed. Dispatches pending events on the first call, when the bar
+  // reaches 100 % and otherwise only when some milliseconds have passed since the last time.
   void show_progress(int percent, const std::string& line);
 
   Fl_Box* Label4;
@@ -36,5 +38,7 @@ class Tdatensicherfrm : public Fl_Double_Window {
   std::function<void()> work_;
   int shown_percent_ = -1;
   std::string shown_line_;
+  bool pumped_ = false;
+  uint32_t last_pump_ = 0;  // tick count of the last dispatch
   Tdatensicherfrm* enclosing_ = nullptr;
 };

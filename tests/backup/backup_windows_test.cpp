@@ -8,6 +8,7 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <functional>
@@ -128,6 +129,74 @@ TEST(BackupWindow, BackupSitsAtItsPlaceAndShowsTheWarning) {
   EXPECT_TRUE(seen.label4_visible);
   EXPECT_EQ(seen.label4, "Achtung: Sicherung auf dem Datenlaufwerk");
   EXPECT_EQ(seen.lines.at(0), "  50 % gesichert");
+}
+
+void count_call(void* calls) { ++*static_cast<int*>(calls); }
+
+// What the window showed while the engine kept the thread busy.
+struct PumpSeen {
+  int first = 0, clock_standing = 0, after_interval = 0, at_100 = 0;
+  int bar_standing = 0;
+  std::vector<unsigned char> bar_row;  // RGB of the bar's middle row, read back from the screen
+  int bar_width = 0;
+};
+
+// Progress steps that process events once more (a zero timer fires at the next dispatch).
+int steps_dispatching(int steps, int& calls) {
+  const int before = calls;
+  Fl::add_timeout(0.0, count_call, &calls);
+  for (int i = 0; i < steps; ++i) show_progress(false);
+  const int dispatched = calls - before;
+  Fl::remove_timeout(count_call, &calls);
+  return dispatched;
+}
+
+void run_records(PumpSeen& seen) {
+  Tdatensicherfrm* frm = Tdatensicherfrm::current;
+  ASSERT_NE(frm, nullptr);
+  rs().progress_total = 100;  // 100 records a percent
+  rs().progress_count = 0;
+  int calls = 0;
+  platform::set_tick_count(1000);
+  seen.first = steps_dispatching(1, calls);
+  seen.clock_standing = steps_dispatching(2999, calls);
+  seen.bar_standing = static_cast<int>(frm->ProgressBar1->value());
+  platform::set_tick_count(1015);
+  seen.after_interval = steps_dispatching(1, calls);
+  // A millisecond a record up to 40 %: the screen must follow.
+  while (rs().progress_count < 4000) {
+    platform::set_tick_count(platform::tick_count() + 1);
+    show_progress(false);
+  }
+  frm->make_current();
+  seen.bar_width = frm->ProgressBar1->w();
+  const int y = frm->ProgressBar1->y() + frm->ProgressBar1->h() / 2;
+  unsigned char* row = fl_read_image(nullptr, frm->ProgressBar1->x(), y, seen.bar_width, 1);
+  if (row != nullptr) seen.bar_row.assign(row, row + 3 * seen.bar_width);
+  delete[] row;
+  rs().progress_count = 9999;
+  seen.at_100 = steps_dispatching(1, calls);
+}
+
+TEST(BackupWindow, EventsAreDispatchedByTimeAndTheBarRepaintsWhileTheEngineRuns) {
+  UiScope scope;
+  rs().backup_mode = 0;
+  PumpSeen seen;
+  ui().run_backup_window(window_of(false, false), [&] { run_records(seen); });
+  EXPECT_EQ(seen.first, 1);
+  EXPECT_EQ(seen.clock_standing, 0);  // 2999 records within one millisecond
+  EXPECT_EQ(seen.bar_standing, 30);   // the bar is set all the same
+  EXPECT_EQ(seen.after_interval, 1);
+  EXPECT_EQ(seen.at_100, 1);
+  ASSERT_EQ(seen.bar_row.size(), 3u * seen.bar_width);
+  auto navy = [&](double at) {
+    const std::size_t i = 3 * static_cast<std::size_t>(at * seen.bar_width);
+    return seen.bar_row[i] == 0 && seen.bar_row[i + 1] == 0 && seen.bar_row[i + 2] == 128;
+  };
+  EXPECT_TRUE(navy(0.1));
+  EXPECT_TRUE(navy(0.35));
+  EXPECT_FALSE(navy(0.45));
+  EXPECT_FALSE(navy(0.9));
 }
 
 struct EntrySeen {
