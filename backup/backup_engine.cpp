@@ -21,6 +21,8 @@ namespace {
 
 constexpr int64_t directory_reserve = 2 * set_directory_size + 4096;  // 8912
 constexpr uint32_t max_blocks_per_file = 65535;
+// Data files are read in runs of up to this many bytes, whole records each.
+constexpr std::size_t read_run_bytes = 256 * 1024;
 
 constexpr bool every_record_fits_a_block() {
   for (const auto& e : data_file_table)
@@ -114,7 +116,7 @@ bool write_block(const uint8_t* block) {
 
 // Copies one data file into blocks of the set; its block count into `blocks`.
 bool copy_into_set(const DataFileEntry& e, std::vector<uint8_t>& block,
-                   std::vector<uint8_t>& record, uint16_t& blocks) {
+                   std::vector<uint8_t>& records, uint16_t& blocks) {
   RunState& s = rs();
   platform::RecordFile f;
   platform::clear_io_result();
@@ -128,22 +130,27 @@ bool copy_into_set(const DataFileEntry& e, std::vector<uint8_t>& block,
   uint32_t k = 0;
   bool first = true;
   int end_code = 0;
-  for (;;) {
+  const std::size_t per_read = records.size() / e.record_size;
+  while (end_code == 0) {
     platform::clear_io_result();
-    platform::read_record(f, record.data());
+    const std::size_t got = platform::read_records(f, records.data(), per_read);
     end_code = platform::take_io_result();
-    if (end_code != 0) break;
-    show_progress(false);
-    if (block_is_full_for(b, e.record_size)) {
-      if (k == max_blocks_per_file || !write_block(block.data())) {
-        platform::close(f);
-        return false;
+    // Fewer records than asked for without a code: the file ended (a partial record is left).
+    if (end_code == 0 && got < per_read) end_code = platform::kReadPastEnd;
+    for (std::size_t r = 0; r < got; ++r) {
+      const uint8_t* record = records.data() + r * e.record_size;
+      show_progress(false);
+      if (block_is_full_for(b, e.record_size)) {
+        if (k == max_blocks_per_file || !write_block(block.data())) {
+          platform::close(f);
+          return false;
+        }
+        ++k;
+        block_start(b, block.data(), backup_block_size);
       }
-      ++k;
-      block_start(b, block.data(), backup_block_size);
+      block_append(b, record, e.record_size, first && e.short_first_record == 1);
+      first = false;
     }
-    block_append(b, record.data(), e.record_size, first && e.short_first_record == 1);
-    first = false;
   }
   if (b.count > 0) {
     if (k == max_blocks_per_file || !write_block(block.data())) {
@@ -163,13 +170,13 @@ bool copy_into_set(const DataFileEntry& e, std::vector<uint8_t>& block,
 // Copy pass over every file of the table; the number of entries written into `count`.
 bool copy_files(uint8_t& count) {
   std::vector<uint8_t> block(max_block_size);
-  std::vector<uint8_t> record(max_block_size);
+  std::vector<uint8_t> records(read_run_bytes);
   int i = 0;
   for (const auto& e : data_file_table) {
     if (e.file_name.empty()) continue;
     ++i;
     uint16_t blocks = 0;
-    if (!copy_into_set(e, block, record, blocks)) return false;
+    if (!copy_into_set(e, block, records, blocks)) return false;
     set_directory_entry(i, blocks, e.record_size, e.short_first_record, data_path(e));
   }
   count = static_cast<uint8_t>(i);

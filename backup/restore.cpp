@@ -2,6 +2,7 @@
 // choose_backup_set, and every block is checked before a record of it is written.
 #include "backup/restore.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "backup/backup_state.h"
@@ -19,6 +20,9 @@
 namespace {
 
 constexpr uint16_t help_restore_failed = 942;
+// Records are written in runs of up to this many bytes (at least one record, as the set's record
+// sizes stay below the block size).
+constexpr std::size_t write_run_bytes = 256 * 1024;
 
 // Reads the sequence file, or creates it with zeros. False when the user cancelled the prompt.
 bool ensure_sequence_file() {
@@ -47,24 +51,29 @@ bool ensure_sequence_file() {
   return true;
 }
 
-// Writes the records of one block to `out`. False on a damaged block or a write error.
+// Writes the records of one block to `out`, as many with one write as `records` holds. False on
+// a damaged block or a write error.
 bool restore_block(const uint8_t* block, std::size_t valid, platform::RecordFile& out,
-                   uint16_t record_size, std::vector<uint8_t>& record) {
-  std::vector<BlockItem> items;
+                   uint16_t record_size, std::vector<uint8_t>& records,
+                   std::vector<BlockItem>& items) {
   if (!decode_block(block, valid, record_size, items)) return false;
-  for (const auto& item : items) {
-    expand_item(block, item, record.data(), record_size);
-    platform::write_record(out, record.data());
+  const std::size_t room = records.size() / record_size;
+  for (std::size_t done = 0; done < items.size();) {
+    const std::size_t n = std::min(room, items.size() - done);
+    for (std::size_t i = 0; i < n; ++i)
+      expand_item(block, items[done + i], records.data() + i * record_size, record_size);
+    const std::size_t written = platform::write_records(out, records.data(), n);
     rs().io_code = platform::take_io_result();
-    if (rs().io_code != 0) return false;
-    show_progress(false);
+    if (rs().io_code != 0 || written != n) return false;
+    for (std::size_t i = 0; i < n; ++i) show_progress(false);
+    done += n;
   }
   return true;
 }
 
 // Creates one data file and fills it from its blocks. False on any read, decode or write error.
 bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
-                  std::vector<uint8_t>& record) {
+                  std::vector<uint8_t>& records, std::vector<BlockItem>& items) {
   RunState& s = rs();
   platform::RecordFile out;
   platform::clear_io_result();
@@ -84,7 +93,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
       platform::close(out);
       return false;
     }
-    if (!restore_block(block.data(), valid, out, entry.record_size, record)) {
+    if (!restore_block(block.data(), valid, out, entry.record_size, records, items)) {
       if (s.io_code == 0) s.io_code = platform::kReadPastEnd;
       platform::close(out);
       return false;
@@ -102,9 +111,10 @@ bool restore_set_files() {
   hourglass_on();
   s.progress_total = dir.progress_units == 0 ? 1 : dir.progress_units;
   std::vector<uint8_t> block(max_block_size);
-  std::vector<uint8_t> record(max_block_size);
+  std::vector<uint8_t> records(write_run_bytes);
+  std::vector<BlockItem> items;
   for (const auto& entry : dir.entries)
-    if (!restore_file(entry, block, record)) return false;
+    if (!restore_file(entry, block, records, items)) return false;
   platform::close(set_data_file);
   platform::clear_io_result();
   s.run_ok = 1;

@@ -147,6 +147,31 @@ TEST_F(EngineTest, IncompleteLastRecordIsNeitherCountedNorStored) {
   EXPECT_TRUE(drives.read('C', tmr("PP.DAT")) == whole);
 }
 
+TEST_F(EngineTest, FilesOfManyReadsAndBlocksOfManyWritesComeBackWithOneStepPerRecord) {
+  Files data = varied_data();
+  data["TEICH.DAT"] = records(19052, 41, 11);  // 781 KB, read in several runs
+  // Thousands of all-zero records: a block of short items that expands to megabytes.
+  data["PP.DAT"] = std::string(1198u * 3000u, '\0') + records(1198, 5, 12);
+  long record_count = 0;
+  for (const auto& [name, bytes] : data)
+    for (const auto& e : data_file_table)
+      if (e.file_name == name) record_count += static_cast<long>(bytes.size() / e.record_size);
+  put_data(data);
+  put_sequence(0);
+  backup_to('D');
+  ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+  // One step before the copy, one per record, the final call.
+  EXPECT_EQ(static_cast<long>(sui.progress.size()), record_count + 2);
+
+  put_data({{"TEICH.DAT", "x"}, {"PP.DAT", std::string(50000, 'y')}});
+  sui.progress.clear();
+  restore_from('D');
+  ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+  expect_data(data);
+  EXPECT_EQ(static_cast<long>(sui.progress.size()), record_count + 1);
+  EXPECT_EQ(sui.progress.back(), 100);
+}
+
 TEST_F(EngineTest, MissingOptionalFileIsCreatedEmptyAndCountsOneUnit) {
   // 193 records + 6 empty files + the missing one = 200 units of counting: 2 progress units.
   Files data = varied_data();
