@@ -97,6 +97,11 @@ bool decode_set_directory(const uint8_t* directory, uint16_t block_size, SetDire
 uint16_t item_length(const uint8_t* record, std::size_t record_size, bool short_first) {
   if (short_first && record_size >= short_first_length) return short_first_length;
   std::size_t last = record_size;
+  // Zero tails are long: passed over a word at a time.
+  for (uint64_t word; last >= 8; last -= 8) {
+    std::memcpy(&word, record + last - 8, 8);
+    if (word != 0) break;
+  }
   while (last > 0 && record[last - 1] == 0) --last;
   return static_cast<uint16_t>(std::max<std::size_t>(last, min_item_length));
 }

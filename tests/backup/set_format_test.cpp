@@ -59,6 +59,11 @@ TEST(SetFormat, ItemLengthRule) {
       {608, 0, true, 14},      // short first record: exactly 14 whatever the content
       {608, 600, true, 14},
       {266, 266, false, 266},
+      // Zero tails are skipped a word at a time: every place against the word edges counts.
+      {1198, 1190, false, 1190}, {1198, 1191, false, 1191}, {1198, 1197, false, 1197},
+      {19052, 9, false, 9},      {19052, 16, false, 16},    {19052, 17, false, 17},
+      {19052, 19045, false, 19045}, {7, 0, false, 3},       {7, 7, false, 7},
+      {8, 8, false, 8},          {9, 1, false, 3},
   };
   for (const auto& c : cases) {
     auto r = record_with_last_nonzero(c.size, c.last_nonzero);
