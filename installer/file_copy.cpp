@@ -1,9 +1,9 @@
 // copy_file and the document copies that follow the archive.
 #include "installer/file_copy.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/drives.h"
 #include "platform/filesys.h"
@@ -15,10 +15,13 @@
 
 namespace {
 
-constexpr std::size_t copy_buffer_size = 4096;
+// The free space must exceed the source's size by this margin.
+constexpr int64_t free_space_margin = 4096;
+// The example backup set runs to megabytes: copied in runs this long, not 4 KB at a time.
+constexpr std::size_t copy_buffer_size = 256 * 1024;
 constexpr std::size_t copy_path_width = 80;
 
-std::array<uint8_t, copy_buffer_size> copy_buffer;
+std::vector<uint8_t> copy_buffer(copy_buffer_size);
 
 bool give_up(platform::RecordFile& source, platform::RecordFile& target) {
   if (target.is_open()) platform::close(target);
@@ -40,7 +43,7 @@ bool copy_file(std::string_view source_path, std::string_view target_path) {
   if (rs().io_code != 0) return false;
 
   // The free space is that of the current drive, wherever the target lies.
-  const int64_t needed = platform::file_size(source) + static_cast<int64_t>(copy_buffer_size);
+  const int64_t needed = platform::file_size(source) + free_space_margin;
   if (platform::free_space(platform::current_drive()) < needed) {
     give_up(source, target);
     platform::clear_io_result();

@@ -47,7 +47,8 @@ TEST_F(FileCopy, FreeSpaceMustHoldTheFileAndOneBuffer) {
 }
 
 TEST_F(FileCopy, CopiesAcrossBufferBoundariesAndReplacesTheTarget) {
-  for (std::size_t size : {std::size_t{0}, std::size_t{4096}, std::size_t{4097}, std::size_t{12289}}) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{4096}, std::size_t{4097}, std::size_t{12289},
+                           std::size_t{262144}, std::size_t{600001}}) {
     SCOPED_TRACE(size);
     std::string content(size, '\0');
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i % 251);
