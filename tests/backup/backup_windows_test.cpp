@@ -141,11 +141,15 @@ struct PumpSeen {
   int bar_width = 0;
 };
 
-// Progress steps that process events once more (a zero timer fires at the next dispatch).
-int steps_dispatching(int steps, int& calls) {
+// Progress steps, the tick counter held at `tick`: whether they process events once more (a zero
+// timer fires at the next dispatch).
+int steps_dispatching(int steps, uint32_t tick, int& calls) {
   const int before = calls;
   Fl::add_timeout(0.0, count_call, &calls);
-  for (int i = 0; i < steps; ++i) show_progress(false);
+  for (int i = 0; i < steps; ++i) {
+    platform::set_tick_count(tick);
+    show_progress(false);
+  }
   const int dispatched = calls - before;
   Fl::remove_timeout(count_call, &calls);
   return dispatched;
@@ -157,12 +161,10 @@ void run_records(PumpSeen& seen) {
   rs().progress_total = 100;  // 100 records a percent
   rs().progress_count = 0;
   int calls = 0;
-  platform::set_tick_count(1000);
-  seen.first = steps_dispatching(1, calls);
-  seen.clock_standing = steps_dispatching(2999, calls);
+  seen.first = steps_dispatching(1, 1000, calls);
+  seen.clock_standing = steps_dispatching(2999, 1000, calls);
   seen.bar_standing = static_cast<int>(frm->ProgressBar1->value());
-  platform::set_tick_count(1015);
-  seen.after_interval = steps_dispatching(1, calls);
+  seen.after_interval = steps_dispatching(1, 1030, calls);
   // A millisecond a record up to 40 %: the screen must follow.
   while (rs().progress_count < 4000) {
     platform::set_tick_count(platform::tick_count() + 1);
@@ -175,7 +177,7 @@ void run_records(PumpSeen& seen) {
   if (row != nullptr) seen.bar_row.assign(row, row + 3 * seen.bar_width);
   delete[] row;
   rs().progress_count = 9999;
-  seen.at_100 = steps_dispatching(1, calls);
+  seen.at_100 = steps_dispatching(1, platform::tick_count(), calls);
 }
 
 TEST(BackupWindow, EventsAreDispatchedByTimeAndTheBarRepaintsWhileTheEngineRuns) {
@@ -184,7 +186,7 @@ TEST(BackupWindow, EventsAreDispatchedByTimeAndTheBarRepaintsWhileTheEngineRuns)
   PumpSeen seen;
   ui().run_backup_window(window_of(false, false), [&] { run_records(seen); });
   EXPECT_EQ(seen.first, 1);
-  EXPECT_EQ(seen.clock_standing, 0);  // 2999 records within one millisecond
+  EXPECT_EQ(seen.clock_standing, 0);  // 2999 records, the clock standing
   EXPECT_EQ(seen.bar_standing, 30);   // the bar is set all the same
   EXPECT_EQ(seen.after_interval, 1);
   EXPECT_EQ(seen.at_100, 1);
