@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Restore and backup against tar, on the same files, and the CPU a demonstration installation
+# spends. Each round runs, alternating a small and a large generated data folder:
+#   window   the real telmor-setup installing on C from a medium whose set holds the data:
+#            copy of the set and restore through the backup window, driven with xdotool
+#   restore  telmor-medium restore (the restore engine without windows)
+#   backup   telmor-medium backup (the backup engine without windows; it flushes its set)
+#   tar -x, tar -c, and both followed by sync
+# The marginal cost per byte is (large - small) / (bytes large - bytes small), so start-up and
+# the fixed pauses cancel; the window run is measured in CPU time (user + sys) because its wall
+# time includes the key presses, the others in wall and CPU time. Medians of the rounds.
+# Last, whole demonstration installations on C: CPU time next to wall time.
+# Usage: scripts/bench.sh [BUILD_DIR]   environment: ROUNDS (5), SMALL_MB (10), LARGE_MB (60)
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
+SOURCES=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_DIR=$(cd "${1:-$SOURCES/build}" && pwd)
+MEDIUM_DIR=$BUILD_DIR/medium/demo
+ROUNDS=${ROUNDS:-5}
+SMALL_MB=${SMALL_MB:-10}
+LARGE_MB=${LARGE_MB:-60}
+TOOL=$BUILD_DIR/telmor-medium
+source "$SOURCES/tests/e2e/lib.sh"
+SETUP_CAPTION='^Installationsprogramm f.*r TELMOR Quendora$'
+W=$E2E_TMP/bench
+mkdir -p "$W"
+TIMES=$W/times  # lines: KIND SIZE WALL CPU
+: >"$TIMES"
+
+# make_data ROOT MB: the demonstration data grown to about MB megabytes (whole records, each file
+# its own content repeated); STAMM.DAT stays one master record. Prints the byte count.
+make_data() {
+  local tmr=$1/WTELMORD/TMR demo=$W/demo f i total copies
+  [ -d "$demo" ] || "$TOOL" demo-data "$demo" >/dev/null
+  total=$(cat "$demo"/* | wc -c)
+  copies=$(( ($2 * 1000000 + total - 1) / total ))
+  mkdir -p "$tmr"
+  for f in "$demo"/*; do
+    if [ "$(basename "$f")" = STAMM.DAT ]; then cp "$f" "$tmr/"; continue; fi
+    : >"$tmr/$(basename "$f")"
+    for ((i = 0; i < copies; i++)); do cat "$f"; done >>"$tmr/$(basename "$f")"
+  done
+  cat "$tmr"/* | wc -c
+}
+
+# timed KIND SIZE COMMAND...: runs the command, appends its wall and CPU seconds.
+timed() {
+  local kind=$1 size=$2 t
+  shift 2
+  t=$( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1 ) || fail "$kind $size: $* failed"
+  echo "$kind $size $t" | awk '{print $1, $2, $3, $4 + $5}' >>"$TIMES"
+}
+
+# install_on_c KIND SIZE MEDIUM: the real setup from MEDIUM onto an empty drive C, confirmed with
+# Enter throughout; appends the program's wall and CPU seconds.
+install_on_c() {
+  local kind=$1 size=$2 medium=$3 id
+  rm -rf "$E2E_TMP/drive_c"
+  add_drive C >/dev/null
+  ln -sfn "$medium" "$TELMOR_DRIVES/e:"
+  ( cd "$medium" && TIMEFORMAT='%R %U %S' &&
+    { time "$BUILD_DIR/telmor-setup" >"$E2E_TMP/setup.log" 2>&1; } 2>"$W/setup.time" ) &
+  SETUP_PID=$!
+  id=$(wait_window "$SETUP_CAPTION")
+  press "$id" Return
+  press "$(wait_window '\(9415\)$' 120)" Return
+  press "$(wait_window '\(32\)$' 60)" Return
+  wait_exit 60
+  [ "$EXIT_STATUS" = 0 ] || fail "$kind $size: the setup ended with $EXIT_STATUS"
+  awk -v k="$kind" -v s="$size" '{print k, s, $1, $2 + $3}' "$W/setup.time" >>"$TIMES"
+}
+
+# A data folder, its set on a copy of the medium, a tar of it, per size.
+declare -A BYTES
+for size in small large; do
+  mb=$SMALL_MB
+  [ $size = large ] && mb=$LARGE_MB
+  BYTES[$size]=$(make_data "$W/$size/data" "$mb")
+  "$TOOL" backup "$W/$size/data" "$W/$size/set" 0 >/dev/null 2>&1 || fail "no set of $size"
+  cp -a "$MEDIUM_DIR" "$W/$size/medium"
+  cp "$W/$size/set/"TMR00000.* "$W/$size/medium/"
+  tar -cf "$W/$size/data.tar" -C "$W/$size/data/WTELMORD" TMR
+done
+
+# Builds from before the restore command have no window-less restore: left out.
+HAVE_RESTORE=0
+case $("$TOOL" 2>&1 || true) in *"telmor-medium restore"*) HAVE_RESTORE=1 ;; esac
+
+restore_tool() {  # SIZE
+  [ $HAVE_RESTORE = 1 ] || return 0
+  rm -rf "$W/$1/drive"
+  mkdir -p "$W/$1/drive/WSICH-TELMORD"
+  cp "$W/$1/set/"TMR00000.* "$W/$1/drive/WSICH-TELMORD/"
+  timed restore "$1" "$TOOL" restore "$W/$1/drive"
+}
+backup_tool() {  # SIZE
+  rm -rf "$W/$1/data/WSICH-TELMORD" "$W/$1/data/WTELMORD/ss.dat"
+  timed backup "$1" "$TOOL" backup "$W/$1/data"
+}
+untar() { tar -xf "$W/$1/data.tar" -C "$W/$1/untar"; }
+untar_sync() { untar "$1" && sync; }
+pack() { tar -cf "$W/$1/packed.tar" -C "$W/$1/data/WTELMORD" TMR; }
+pack_sync() { pack "$1" && sync; }
+tar_x() {  # KIND SIZE FUNCTION
+  rm -rf "$W/$2/untar"
+  mkdir -p "$W/$2/untar"
+  sync
+  timed "$1" "$2" "$3" "$2"
+}
+tar_c() {  # KIND SIZE FUNCTION
+  rm -f "$W/$2/packed.tar"
+  sync
+  timed "$1" "$2" "$3" "$2"
+}
+
+# Every restore must give back the data folder byte for byte.
+same_folder() {  # EXPECTED ACTUAL
+  local f
+  for f in "$1"/*; do same_file "$f" "$2/$(basename "$f")"; done
+}
+
+for ((round = 1; round <= ROUNDS; round++)); do
+  for size in small large; do
+    sync
+    install_on_c window $size "$W/$size/medium"
+    [ $round -gt 1 ] || same_folder "$W/$size/data/WTELMORD/TMR" "$E2E_TMP/drive_c/WTELMORD/TMR"
+    restore_tool $size
+    [ $round -gt 1 ] || [ $HAVE_RESTORE = 0 ] ||
+      same_folder "$W/$size/data/WTELMORD/TMR" "$W/$size/drive/WTELMORD/TMR"
+    backup_tool $size
+    tar_x "tar-x" $size untar
+    tar_x "tar-x+sync" $size untar_sync
+    tar_c "tar-c" $size pack
+    tar_c "tar-c+sync" $size pack_sync
+  done
+  echo "round $round of $ROUNDS done" >&2
+done
+
+for ((round = 1; round <= ROUNDS; round++)); do
+  install_on_c demo demo "$MEDIUM_DIR"
+done
+
+awk -v small="${BYTES[small]}" -v large="${BYTES[large]}" -v rounds="$ROUNDS" '
+  function ratio(a, b) { return b == 0 || a == 0 ? "  n/a" : sprintf("%5.2f", a / b) }
+  function median(key,   n, i, j, t, v) {
+    n = split(list[key], v, " ")
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
+      t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+    }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  { list[$1 " " $2 " wall"] = list[$1 " " $2 " wall"] " " $3
+    list[$1 " " $2 " cpu"] = list[$1 " " $2 " cpu"] " " $4 }
+  # Marginal nanoseconds per byte of KIND in MEASURE (wall or cpu).
+  function marginal(kind, measure) {
+    if (!((kind " large " measure) in list)) return 0
+    return (median(kind " large " measure) - median(kind " small " measure)) * 1e9 / (large - small)
+  }
+  END {
+    printf "data: %.1f MB and %.1f MB, medians of %d alternated rounds\n", small / 1e6, large / 1e6, rounds
+    printf "%-12s %10s %10s %10s %10s %9s %9s\n", "", "wall small", "wall large", "cpu small", "cpu large", "wall ns/B", "cpu ns/B"
+    split("window restore backup tar-x tar-x+sync tar-c tar-c+sync", kinds, " ")
+    for (k = 1; k <= 7; k++) {
+      kind = kinds[k]
+      if (!((kind " small wall") in list)) { printf "%-12s (not measured)\n", kind; continue }
+      printf "%-12s %10.3f %10.3f %10.3f %10.3f %9.2f %9.2f\n", kind,
+             median(kind " small wall"), median(kind " large wall"),
+             median(kind " small cpu"), median(kind " large cpu"),
+             marginal(kind, "wall"), marginal(kind, "cpu")
+    }
+    print "marginal cost ratios:"
+    printf "  restore through the window / tar -x      (cpu)  %s\n", ratio(marginal("window", "cpu"), marginal("tar-x", "cpu"))
+    printf "  restore without windows    / tar -x      (wall) %s  (cpu) %s\n",
+           ratio(marginal("restore", "wall"), marginal("tar-x", "wall")), ratio(marginal("restore", "cpu"), marginal("tar-x", "cpu"))
+    printf "  backup without windows     / tar -c      (wall) %s  (cpu) %s\n",
+           ratio(marginal("backup", "wall"), marginal("tar-c", "wall")), ratio(marginal("backup", "cpu"), marginal("tar-c", "cpu"))
+    printf "  backup without windows     / tar -c+sync (wall) %s\n",
+           ratio(marginal("backup", "wall"), marginal("tar-c+sync", "wall"))
+    printf "demonstration installation on C: cpu %.3f s, wall %.3f s (wall includes the key presses)\n",
+           median("demo demo cpu"), median("demo demo wall")
+  }' "$TIMES"
