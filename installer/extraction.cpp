@@ -107,9 +107,10 @@ void extract_archive() {
       rs().io_code = platform::kAccessDenied;
       return report_extract_error(step_create_target, entry.name);
     }
+    // As an unpacker does, a link in the entry's place is replaced, never written through.
     platform::RecordFile target;
     platform::assign(target, entry.name, 1);
-    platform::rewrite(target);
+    platform::rewrite_replacing_link(target);
     rs().io_code = platform::take_io_result();
 
     int damage = 0;

@@ -2,6 +2,7 @@
 #include "platform/filesys.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -87,6 +88,28 @@ int erase_file(std::string_view dos_path) {
   if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
   if (unlink(host.c_str()) == 0) return 0;
   return code_from_errno(errno);
+}
+
+int rename_file(std::string_view from_dos, std::string_view to_dos) {
+  std::string from, to;
+  if (int code = prepare(from_dos, from)) return code;
+  Resolved r = resolve_path(to_dos);
+  if (r.code != 0) return r.code;
+  to = r.host;
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  return code_from_errno(errno);
+}
+
+int sync_folder(std::string_view dos_folder) {
+  std::string host;
+  if (int code = prepare(dos_folder, host)) return code;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return code_from_errno(errno);
+  const int code = fsync(fd) == 0 ? 0 : code_from_errno(errno);
+  ::close(fd);
+  return code;
 }
 
 int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out) {

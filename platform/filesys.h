@@ -12,6 +12,10 @@ int make_dir(std::string_view dos_path);  // 0 or a code; an existing folder giv
 bool file_exists(std::string_view dos_path);
 // Deletes a file by name; returns 0 or a code.
 int erase_file(std::string_view dos_path);
+// Renames a file over another in one step (a link at `to` is replaced, not followed); 0 or a code.
+int rename_file(std::string_view from_dos, std::string_view to_dos);
+// Forces a folder's entries (creations, renames) to stable storage; 0 or a code.
+int sync_folder(std::string_view dos_folder);
 
 // Attribute mask of a directory search.
 enum : int {

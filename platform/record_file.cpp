@@ -59,6 +59,19 @@ void drop_descriptor(RecordFile& f) {
   f.fd = -1;
 }
 
+// A descriptor opened without blocking: 0 when it names a regular file (it then blocks again as
+// usual), else it is closed and code 5 returned. FIFOs and devices are no data files.
+int regular_or_refused(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return 0;
+}
+
 // Another open file description holds a lock on the file (a reader or writer elsewhere).
 bool locked_elsewhere(int fd) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
@@ -68,6 +81,23 @@ bool locked_elsewhere(int fd) {
   probe.l_whence = SEEK_SET;
   if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
   return false;
+}
+
+// Creates or empties f.host, never through a link at its last component.
+void create_regular(RecordFile& f) {
+  int fd = ::open(f.host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return fail_io(open_error(f.host, errno));
+  if (int code = regular_or_refused(fd)) return fail_io(code);
+  if (locked_elsewhere(fd)) {
+    ::close(fd);
+    return fail_io(kSharingViolation);
+  }
+  if (ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail_io(code_from_errno(err));
+  }
+  f.fd = fd;
 }
 
 }  // namespace
@@ -87,13 +117,17 @@ void reset(RecordFile& f) {
   if (!f.assigned) return fail_io(kNotAssigned);
   drop_descriptor(f);
   if (int code = prepare(f)) return fail_io(code);
-  int fd = ::open(f.host.c_str(), (mode == FileMode::read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) return fail_io(open_error(f.host, errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fail_io(kAccessDenied);
+  // Read-write openings do not write through a link: a link is opened for reading only, so
+  // that a later write fails with code 5 instead of changing the link's target.
+  int fd = -1;
+  if (mode == FileMode::read_write) {
+    fd = ::open(f.host.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) fd = ::open(f.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } else {
+    fd = ::open(f.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   }
+  if (fd < 0) return fail_io(open_error(f.host, errno));
+  if (int code = regular_or_refused(fd)) return fail_io(code);
   f.fd = fd;
 }
 
@@ -101,18 +135,17 @@ void rewrite(RecordFile& f) {
   if (!f.assigned) return fail_io(kNotAssigned);
   drop_descriptor(f);
   if (int code = prepare(f)) return fail_io(code);
-  int fd = ::open(f.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return fail_io(open_error(f.host, errno));
-  if (locked_elsewhere(fd)) {
-    ::close(fd);
-    return fail_io(kSharingViolation);
-  }
-  if (ftruncate(fd, 0) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail_io(code_from_errno(err));
-  }
-  f.fd = fd;
+  create_regular(f);
+}
+
+void rewrite_replacing_link(RecordFile& f) {
+  if (!f.assigned) return fail_io(kNotAssigned);
+  drop_descriptor(f);
+  if (int code = prepare(f)) return fail_io(code);
+  struct stat st;
+  if (lstat(f.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(f.host.c_str()) != 0)
+    return fail_io(code_from_errno(errno));
+  create_regular(f);
 }
 
 void seek(RecordFile& f, int64_t record) {
@@ -233,6 +266,14 @@ void erase(RecordFile& f) {
   struct stat st;
   if (lstat(f.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail_io(kAccessDenied);
   if (unlink(f.host.c_str()) != 0) fail_io(open_error(f.host, errno));
+}
+
+bool same_file(const RecordFile& f, std::string_view dos_path) {
+  if (!f.is_open()) return false;
+  const Resolved r = resolve_path(dos_path);
+  struct stat a, b;
+  if (r.code != 0 || fstat(f.fd, &a) != 0 || stat(r.host.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace platform

@@ -24,11 +24,16 @@ struct RecordFile {
 };
 
 void assign(RecordFile& f, std::string_view dos_name, uint32_t record_size);
-// Opens an existing file in the run-wide file mode and positions at record 0.
+// Opens an existing file in the run-wide file mode and positions at record 0. Anything but a
+// regular file (FIFO, device, folder) is refused with code 5 without blocking; in read-write mode
+// a symbolic link is opened for reading only, so writes through it fail with code 5.
 void reset(RecordFile& f);
 // Creates the file, or empties an existing one; code 32 when another open file description holds
-// a lock on it.
+// a lock on it. A symbolic link in its place is not followed (code 5).
 void rewrite(RecordFile& f);
+// As rewrite, but a symbolic link in the file's place is removed first and a regular file made
+// where it was (what unpacking and restoring do).
+void rewrite_replacing_link(RecordFile& f);
 void seek(RecordFile& f, int64_t record);
 // Reads one record. A short read leaves 100 pending; *got receives the bytes that arrived.
 bool read_record(RecordFile& f, void* buf, std::size_t* got = nullptr);
@@ -49,5 +54,7 @@ void flush(RecordFile& f);
 void close(RecordFile& f);
 // Deletes the assigned file (closed).
 void erase(RecordFile& f);
+// Whether the open file `f` and the file that `dos_path` names are one file (device and inode).
+bool same_file(const RecordFile& f, std::string_view dos_path);
 
 }  // namespace platform

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/fault.h"
 #include "platform/filesys.h"
@@ -218,6 +221,122 @@ TEST(Filesys, DateTimeText) {
   setenv("TZ", "UTC", 1);
   tzset();
   EXPECT_EQ(date_time_text(1765733400), "14.12.2025 17:30:00");
+}
+
+// What each way of opening does with a planted link or FIFO at the file's name. A file outside
+// the drive never changes and nothing is created there; nothing blocks.
+TEST(PlantedFiles, LinksAreNeverWrittenThroughAndFifosAreRefused) {
+  TempDrives drives("C");
+  namespace fs = std::filesystem;
+  const fs::path outside = fs::path(drives.root()) / "outside";
+  fs::create_directories(outside);
+  const auto put_outside = [&] { std::ofstream(outside / "victim", std::ios::binary) << "victim"; };
+  const auto read_outside = [&] {
+    std::ifstream in(outside / "victim", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  enum class Planted { link, dangling, fifo };
+  const auto plant = [&](Planted p) {
+    fs::remove(drives.host('C', "x.dat"));
+    put_outside();
+    fs::remove(outside / "created");
+    if (p == Planted::link) fs::create_symlink(outside / "victim", drives.host('C', "x.dat"));
+    if (p == Planted::dangling) fs::create_symlink(outside / "created", drives.host('C', "x.dat"));
+    if (p == Planted::fifo) {
+      ASSERT_EQ(mkfifo(drives.host('C', "x.dat").c_str(), 0644), 0);
+    }
+  };
+  // Opens x.dat one way and writes one record when it opened; the pending code.
+  const auto write_by = [](const std::function<void(RecordFile&)>& open) {
+    RecordFile f;
+    assign(f, "C:\\x.dat", 4);
+    open(f);
+    if (f.is_open()) write_record(f, "ABCD");
+    const int code = take_io_result();
+    if (f.is_open()) close(f);
+    clear_io_result();
+    return code;
+  };
+  const auto by_rewrite = [](RecordFile& f) { rewrite(f); };
+  const auto by_replacing = [](RecordFile& f) { rewrite_replacing_link(f); };
+  const auto by_reset = [](RecordFile& f) { reset(f); };
+  const struct {
+    const char* what;
+    Planted planted;
+    std::function<void(RecordFile&)> open;
+    int code;
+    bool regular_file_after;  // x.dat is then a regular file holding the record
+  } cases[] = {
+      {"rewrite over a link", Planted::link, by_rewrite, kAccessDenied, false},
+      {"rewrite over a dangling link", Planted::dangling, by_rewrite, kAccessDenied, false},
+      {"rewrite over a FIFO", Planted::fifo, by_rewrite, kAccessDenied, false},
+      {"replacing a link", Planted::link, by_replacing, 0, true},
+      {"replacing a dangling link", Planted::dangling, by_replacing, 0, true},
+      {"replacing over a FIFO", Planted::fifo, by_replacing, kAccessDenied, false},
+      {"read-write opening of a link", Planted::link, by_reset, kAccessDenied, false},
+      {"read-write opening of a dangling link", Planted::dangling, by_reset, kFileNotFound, false},
+      {"read-write opening of a FIFO", Planted::fifo, by_reset, kAccessDenied, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant(c.planted);
+    EXPECT_EQ(write_by(c.open), c.code);
+    EXPECT_EQ(read_outside(), "victim");
+    EXPECT_FALSE(fs::exists(outside / "created"));
+    if (c.regular_file_after) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(drives.host('C', "x.dat"))));
+      EXPECT_EQ(drives.read('C', "x.dat"), "ABCD");
+    }
+  }
+  // A link still reads, in either mode; a FIFO does not, and does not block.
+  plant(Planted::link);
+  for (FileMode mode : {FileMode::read_write, FileMode::read_only}) {
+    set_file_mode(mode);
+    RecordFile f;
+    assign(f, "C:\\x.dat", 6);
+    reset(f);
+    char record[6];
+    EXPECT_TRUE(read_record(f, record));
+    EXPECT_EQ(std::string(record, 6), "victim");
+    close(f);
+    EXPECT_EQ(take_io_result(), 0);
+  }
+  plant(Planted::fifo);
+  set_file_mode(FileMode::read_only);
+  EXPECT_EQ(open_code("C:\\x.dat"), kAccessDenied);
+  set_file_mode(FileMode::read_write);
+}
+
+TEST(Filesys, RenameReplacesTheTargetOrALinkInItsPlace) {
+  TempDrives drives("C");
+  namespace fs = std::filesystem;
+  drives.write('C', "new.dat", "new");
+  drives.write('C', "outside.dat", "outside");
+  fs::create_symlink(drives.host('C', "outside.dat"), drives.host('C', "old.dat"));
+  EXPECT_EQ(rename_file("C:\\new.dat", "C:\\OLD.DAT"), 0);  // the existing name, any letter case
+  EXPECT_EQ(drives.read('C', "old.dat"), "new");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(drives.host('C', "old.dat"))));
+  EXPECT_EQ(drives.read('C', "outside.dat"), "outside");
+  EXPECT_FALSE(drives.exists('C', "new.dat"));
+  EXPECT_EQ(rename_file("C:\\new.dat", "C:\\old.dat"), kFileNotFound);
+  EXPECT_EQ(sync_folder("C:\\"), 0);
+}
+
+TEST(RecordFile, SameFileByDeviceAndInode) {
+  TempDrives drives("C");
+  drives.write('C', "a.dat", "a");
+  drives.write('C', "b.dat", "a");
+  std::filesystem::create_symlink(drives.host('C', "a.dat"), drives.host('C', "link.dat"));
+  RecordFile f;
+  assign(f, "C:\\a.dat", 1);
+  reset(f);
+  EXPECT_TRUE(same_file(f, "C:\\A.DAT"));
+  EXPECT_TRUE(same_file(f, "C:\\link.dat"));
+  EXPECT_FALSE(same_file(f, "C:\\b.dat"));
+  EXPECT_FALSE(same_file(f, "C:\\missing.dat"));
+  close(f);
+  EXPECT_FALSE(same_file(f, "C:\\a.dat"));
+  clear_io_result();
 }
 
 }  // namespace
