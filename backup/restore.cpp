@@ -9,10 +9,12 @@
 #include "backup/backup_window.h"
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
+#include "platform/cp1252.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "runtime/constants.h"
+#include "runtime/master_record.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
@@ -71,16 +73,37 @@ bool restore_block(const uint8_t* block, std::size_t valid, platform::RecordFile
   return true;
 }
 
-// Creates one data file and fills it from its blocks. False on any read, decode or write error.
+// Restored files are written beside their final names and renamed into place only after the
+// whole set decoded, the master file last: a killed or failed restore leaves the old files, and
+// the master file's presence still means "restored".
+constexpr char temp_mark = '~';
+
+std::string temp_path(const std::string& name) { return std::string(data_dir) + temp_mark + name; }
+std::string final_path(const std::string& name) { return std::string(data_dir) + name; }
+
+bool is_master_name(const std::string& name) { return upper_ascii(name) == master_file_name; }
+
+// Temporary files that a killed restore left behind, for the set's names and the table's.
+void remove_temp_files(const SetDirectory& dir) {
+  for (const auto& e : dir.entries) platform::erase_file(temp_path(plain_data_file_name(e.path)));
+  for (const auto& e : data_file_table)
+    if (!e.file_name.empty()) platform::erase_file(temp_path(std::string(e.file_name)));
+  platform::clear_io_result();
+}
+
+// Fills the temporary file of one entry from its blocks and flushes it; the number of records
+// into `written`. False on any read, decode or write error.
 bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
-                  std::vector<uint8_t>& records, std::vector<BlockItem>& items) {
+                  std::vector<uint8_t>& records, std::vector<BlockItem>& items,
+                  int64_t& written) {
   RunState& s = rs();
   platform::RecordFile out;
   platform::clear_io_result();
-  platform::assign(out, entry.path, entry.record_size);
-  platform::rewrite(out);
+  platform::assign(out, temp_path(plain_data_file_name(entry.path)), entry.record_size);
+  platform::rewrite_replacing_link(out);
   s.io_code = platform::take_io_result();
   if (s.io_code != 0) return false;
+  written = 0;
   for (uint16_t k = 0; k < entry.block_count; ++k) {
     std::size_t got = 0;
     platform::read_record(set_data_file, block.data(), &got);
@@ -93,30 +116,82 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
       platform::close(out);
       return false;
     }
+    const int64_t before = platform::file_pos(out);
     if (!restore_block(block.data(), valid, out, entry.record_size, records, items)) {
       if (s.io_code == 0) s.io_code = platform::kReadPastEnd;
       platform::close(out);
       return false;
     }
+    written += platform::file_pos(out) - before;
   }
+  platform::flush(out);
   platform::close(out);
   s.io_code = platform::take_io_result();
   return s.io_code == 0;
+}
+
+// The master file must come back with at least one whole master record: without it every later
+// start would stop at the version test.
+bool master_entry_sound(const SetEntry& entry, int64_t records) {
+  if (!is_master_name(plain_data_file_name(entry.path))) return true;
+  return entry.record_size == stamm_record_size && records > 0;
+}
+
+// Moves the temporary files over their final names, the master file last.
+bool put_files_in_place(const std::vector<std::string>& names) {
+  RunState& s = rs();
+  std::string master;
+  for (const auto& name : names) {
+    if (is_master_name(name)) {
+      master = name;
+      continue;
+    }
+    s.io_code = platform::rename_file(temp_path(name), final_path(name));
+    if (s.io_code != 0) return false;
+  }
+  s.io_code = platform::sync_folder(data_dir);
+  if (s.io_code != 0 || master.empty()) return s.io_code == 0;
+  s.io_code = platform::rename_file(temp_path(master), final_path(master));
+  if (s.io_code == 0) s.io_code = platform::sync_folder(data_dir);
+  return s.io_code == 0;
+}
+
+// Names of the set's files, each once (the last entry of a name wins, as it is written last).
+bool add_name(std::vector<std::string>& names, const std::string& name) {
+  for (const auto& n : names)
+    if (upper_ascii(n) == upper_ascii(name)) return false;
+  names.push_back(name);
+  return true;
 }
 
 bool restore_set_files() {
   RunState& s = rs();
   SetDirectory dir;
   if (!decode_set_directory(s.set_directory.data(), backup_block_size, dir)) return false;
+  // A name carrying the temporary mark could meet another entry's temporary file.
+  for (const auto& e : dir.entries)
+    if (plain_data_file_name(e.path).front() == temp_mark) return false;
   hourglass_on();
+  remove_temp_files(dir);
   s.progress_total = dir.progress_units == 0 ? 1 : dir.progress_units;
   std::vector<uint8_t> block(max_block_size);
   std::vector<uint8_t> records(write_run_bytes);
   std::vector<BlockItem> items;
-  for (const auto& entry : dir.entries)
-    if (!restore_file(entry, block, records, items)) return false;
+  std::vector<std::string> names;
+  for (const auto& entry : dir.entries) {
+    int64_t written = 0;
+    add_name(names, plain_data_file_name(entry.path));
+    if (!restore_file(entry, block, records, items, written) || !master_entry_sound(entry, written)) {
+      remove_temp_files(dir);
+      return false;
+    }
+  }
   platform::close(set_data_file);
   platform::clear_io_result();
+  if (!put_files_in_place(names)) {
+    remove_temp_files(dir);
+    return false;
+  }
   s.run_ok = 1;
   return true;
 }

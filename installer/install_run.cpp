@@ -90,14 +90,15 @@ bool give_demonstration_data() {
 }
 
 // Reads the master record and converts older data. A master file that opens but holds no whole
-// record stops the program at its read, so that no decision is taken on stale bytes.
+// record stops the program at its read, naming the file, so that no decision is taken on stale
+// bytes.
 void check_data_version() {
   platform::RecordFile f;
   platform::assign(f, master_path, stamm_record_size);
   platform::reset(f);
-  check_io(1);
+  check_io(1, master_file_name);
   platform::read_record(f, rs().master_rec.data());
-  check_io(2);
+  check_io(2, master_file_name);
   platform::close(f);
   platform::clear_io_result();
   if (get_data_version(rs().master_rec) != current_data_version) run_conversion();

@@ -28,13 +28,15 @@ void run_cleanup() {
 
 }  // namespace
 
-void check_io(int32_t step) {
+void check_io(int32_t step, std::string_view file) {
   rs().io_code = platform::take_io_result();
-  if (rs().io_code != 0) fatal_io_error(step, rs().io_code);
+  if (rs().io_code != 0) fatal_io_error(step, rs().io_code, file);
 }
 
-void fatal_io_error(int32_t step, int32_t code) {
-  const Text<80> message(error_text(9603) + " " + num_to_str(step, 4) + ":" + num_to_str(code, 3));
+void fatal_io_error(int32_t step, int32_t code, std::string_view file) {
+  std::string text = error_text(9603) + " " + num_to_str(step, 4) + ":" + num_to_str(code, 3);
+  if (!file.empty()) text += " " + std::string(file);
+  const Text<80> message(text);
   const std::string title = plain_text(9929);
   show_text_box(title, message, 0);
   record_error(2, step, code);

@@ -2,6 +2,8 @@
 // path, every ending of both engines, and the progress display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <vector>
@@ -236,7 +238,8 @@ TEST_F(EngineTest, BackupToTheDataDriveShowsTheWarning) {
 TEST_F(EngineTest, FailedBlockWriteEndsWithoutTheSet) {
   put_data(varied_data());
   put_sequence(3);
-  platform::inject_fault_on("D:\\WSICH-TELMORD\\TMR00004.001", 112);
+  // The set's data file while it is written, under its temporary name.
+  platform::inject_fault_on("D:\\WSICH-TELMORD\\~TMR00004.001", 112);
   sui.answer("info");  // I9405
   backup_to('D');
   EXPECT_EQ(rs().run_ok, 0);
@@ -244,6 +247,7 @@ TEST_F(EngineTest, FailedBlockWriteEndsWithoutTheSet) {
   platform::reset_faults();
   EXPECT_FALSE(drives.exists('D', set_file(4, ".001")));
   EXPECT_FALSE(drives.exists('D', set_file(4, ".W01")));
+  EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/~TMR00004.001"));
   EXPECT_EQ(last_number(), 3);
 }
 
@@ -398,7 +402,107 @@ TEST_F(RestoreTest, DamagedOrShortDataFileEndsWithTheMasterFileDeleted) {
     EXPECT_NE(shown[0].detail.find("help"), std::string::npos);
     EXPECT_FALSE(drives.exists('C', tmr("STAMM.DAT"))) << c.what;
     EXPECT_FALSE(set_data_file.is_open());
+    // The files before the damaged one keep their old contents: nothing is put in place
+    // before the whole set decoded, and no temporary file stays.
+    Files kept = old_data();
+    kept.erase("STAMM.DAT");
+    for (const auto& [name, bytes] : kept) EXPECT_EQ(drives.read('C', tmr(name)), bytes) << c.what;
+    for (const auto& [name, bytes] : varied_data())
+      EXPECT_FALSE(drives.exists('C', tmr("~" + name))) << c.what << " " << name;
   }
+}
+
+// A set must bring the master file back with a whole master record; otherwise every later start
+// would stop at the version test. Such a set is damaged (I9409, master file deleted), and no other
+// file is replaced.
+TEST_F(RestoreTest, AMasterEntryWithoutAWholeRecordIsADamagedSet) {
+  put_sequence(0);
+  const std::string record(608, 'm');
+  // One STAMM.DAT entry of `record_size` with `blocks` blocks of the given content, after a
+  // whole PP.DAT entry.
+  const auto put_set = [&](uint16_t record_size, const std::vector<std::string>& blocks) {
+    std::string dir(2408, '\0');
+    auto* d = reinterpret_cast<uint8_t*>(dir.data());
+    put_directory_header(d, 2, 0, 1);
+    put_directory_entry(d, 1, 1, 1198, 0, "\\WTELMORD\\TMR\\PP.DAT");
+    put_directory_entry(d, 2, static_cast<uint16_t>(blocks.size()), record_size, 0,
+                        "\\WTELMORD\\TMR\\STAMM.DAT");
+    std::string pp(20480, '\0');
+    BlockWriter b;
+    block_start(b, reinterpret_cast<uint8_t*>(pp.data()), 20480);
+    const std::string pp_record(1198, 'p');
+    block_append(b, reinterpret_cast<const uint8_t*>(pp_record.data()), 1198, false);
+    std::string data = pp;
+    for (const auto& block : blocks) data += block;
+    drives.write('C', set_file(0, ".W01"), dir);
+    drives.write('C', set_file(0, ".001"), data);
+  };
+  const auto block_of = [](const std::string& rec, int count) {
+    std::string block(20480, '\0');
+    BlockWriter b;
+    block_start(b, reinterpret_cast<uint8_t*>(block.data()), 20480);
+    for (int i = 0; i < count; ++i)
+      block_append(b, reinterpret_cast<const uint8_t*>(rec.data()), rec.size(), false);
+    return block;
+  };
+  const struct {
+    const char* what;
+    uint16_t record_size;
+    std::vector<std::string> blocks;
+    bool whole;
+  } cases[] = {
+      {"no block", 608, {}, false},
+      {"an all-zero block", 608, {std::string(20480, '\0')}, false},
+      {"another record size", 607, {block_of(record.substr(1), 1)}, false},
+      {"one whole record", 608, {block_of(record, 1)}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_set(c.record_size, c.blocks);
+    drives.write('C', tmr("STAMM.DAT"), "old master");
+    drives.write('C', tmr("PP.DAT"), "old pp");
+    restore_from('C');
+    EXPECT_EQ(rs().run_ok, c.whole ? 1 : 0);
+    if (c.whole) {
+      EXPECT_EQ(drives.read('C', tmr("STAMM.DAT")), record);
+      EXPECT_EQ(drives.read('C', tmr("PP.DAT")), std::string(1198, 'p'));
+    } else {
+      EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9409")}));
+      EXPECT_FALSE(drives.exists('C', tmr("STAMM.DAT")));
+      EXPECT_EQ(drives.read('C', tmr("PP.DAT")), "old pp");
+    }
+    EXPECT_FALSE(drives.exists('C', tmr("~PP.DAT")));
+    EXPECT_FALSE(drives.exists('C', tmr("~STAMM.DAT")));
+  }
+}
+
+// A killed restore leaves its temporary files; the next restore removes them. Links planted at
+// data files or temporary names are replaced, never written through.
+TEST_F(RestoreTest, LeftoversAndPlantedLinksAreReplacedByRegularFiles) {
+  namespace fs = std::filesystem;
+  Files data = make_demonstration_set();
+  put_sequence(0);
+  const fs::path outside = fs::path(drives.root()) / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "victim";
+  drives.write('C', tmr("~TEICH.DAT"), "left by a killed restore");
+  drives.write('C', tmr("~ABC.DAT"), "not a name of the set");
+  fs::remove(drives.host('C', tmr("PP.DAT")));
+  fs::create_symlink(outside / "victim", drives.host('C', tmr("PP.DAT")));
+  fs::create_symlink(outside / "victim", drives.host('C', tmr("~HALLE.DAT")));
+  fs::remove(drives.host('C', tmr("KALK.DAT")));
+  fs::create_symlink(outside / "created", drives.host('C', tmr("KALK.DAT")));
+  restore_from('C');
+  ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+  expect_data(data);
+  for (const char* name : {"PP.DAT", "KALK.DAT"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(drives.host('C', tmr(name))))) << name;
+  std::ifstream in(outside / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "victim");
+  EXPECT_FALSE(fs::exists(outside / "created"));
+  EXPECT_FALSE(drives.exists('C', tmr("~TEICH.DAT")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(drives.host('C', tmr("~HALLE.DAT")))));
+  EXPECT_EQ(drives.read('C', tmr("~ABC.DAT")), "not a name of the set");
 }
 
 TEST_F(RestoreTest, DataFileEndingRightBehindTheLastItemStillRestores) {

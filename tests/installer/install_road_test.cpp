@@ -2,6 +2,8 @@
 // first installation, second run, installation on D, conversion of old data, and the ends.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,10 @@
 #include "installer/archive_format.h"
 #include "installer/install_run.h"
 #include "tests/installer/press_ok.h"
+#include "platform/fault.h"
 #include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/system.h"
 #include "runtime/catalogue.h"
 #include "runtime/run_state.h"
 #include "tests/support/scripted_ui.h"
@@ -160,7 +165,9 @@ TEST_F(InstallRoad, AMasterFileWithoutAWholeRecordStopsAtItsRead) {
   scripted.ui.answer("info");  // the fatal message
   EXPECT_EQ(press_ok("D"), 2);
   ASSERT_EQ(scripted.ui.of_kind("info").size(), 1u);
-  EXPECT_NE(scripted.ui.of_kind("info")[0].text.find("   2:100"), std::string::npos);
+  // The stop names the damaged file.
+  EXPECT_NE(scripted.ui.of_kind("info")[0].text.find("   2:100 STAMM.DAT"), std::string::npos)
+      << scripted.ui.of_kind("info")[0].text;
   EXPECT_EQ(drives.read('D', "WTELMORD/TMR/stamm.dat"), std::string(100, 'x'));
   EXPECT_FALSE(drives.exists('D', "WTELMORD/TMR/TEICH.DAT"));
   EXPECT_TRUE(scripted.ui.of_kind("backup_window").empty());
@@ -179,6 +186,126 @@ TEST_F(InstallRoad, AFailedRestoreEndsAsCancelledInstallation) {
   EXPECT_EQ(messages(), (std::vector<std::string>{"Installation abgebrochen"}));
   EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/STAMM.DAT"));
   EXPECT_EQ(scripted.ui.of_kind("closing").size(), 1u);
+}
+
+// Confirms every window, cancels where it may, and lets the pauses pass at once.
+class AnswerAllUi : public ScriptedUi {
+ public:
+  WindowResult show_info_window(const InfoWindow& w) override {
+    ScriptedUi::answer("info", w.cancel_enabled ? WindowResult::cancel : WindowResult::ok);
+    return ScriptedUi::show_info_window(w);
+  }
+  WindowResult show_question_window(const QuestionWindow& w) override {
+    ScriptedUi::answer("question", w.cancel_enabled ? WindowResult::cancel : WindowResult::no);
+    return ScriptedUi::show_question_window(w);
+  }
+  void pump() override { platform::set_tick_count(platform::tick_count() + 1000); }
+};
+
+// A first installation stopped at each file operation in turn (from there on nothing reaches the
+// disk, as after a kill), then run again normally: the second run ends with the whole
+// installation and the set's data, never with I32 over missing or cut data. Before, a run stopped
+// after STAMM.DAT was restored left the rerun to skip the restore.
+TEST(InstallCrash, EveryStoppedFirstInstallationIsRepairedByTheNextRun) {
+  const auto demo = make_demo_data();
+  for (int64_t n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "stopped at operation " << n);
+    TempDrives drives{"CD"};
+    close_catalogue();
+    fs::create_directory_symlink(medium, drives.table() + "/e:");
+    AnswerAllUi ui;
+    set_ui(&ui);
+    rs().source_dir = "E:\\\\";
+    platform::reset_faults();
+    platform::inject_fault_at(n, platform::kNotReady, true);
+    const int status = press_ok(ui, "C");
+    const int64_t ops = platform::file_op_count();
+    platform::reset_faults();
+    platform::clear_io_result();
+    close_catalogue();
+    const bool ended_with_i32 = status == 0 && !ui.of_kind("info").empty() &&
+                                ui.of_kind("info").back().caption.find("(32)") != std::string::npos;
+    if (ended_with_i32) {
+      for (const auto& [name, bytes] : demo)
+        ASSERT_EQ(drives.read('C', "WTELMORD/TMR/" + name), bytes) << "I32 over " << name;
+    }
+
+    reset_everything();
+    AnswerAllUi again;
+    set_ui(&again);
+    rs().source_dir = "E:\\\\";
+    ASSERT_EQ(press_ok(again, "C"), 0);
+    close_catalogue();
+    ASSERT_FALSE(again.of_kind("info").empty());
+    EXPECT_NE(again.of_kind("info").back().caption.find("(32)"), std::string::npos);
+    for (const auto& [name, bytes] : demo)
+      ASSERT_EQ(drives.read('C', "WTELMORD/TMR/" + name), bytes) << name;
+    for (const auto& [name, bytes] : demo) EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/~" + name));
+    set_ui(nullptr);
+    reset_everything();
+    if (ops < n) break;
+    ASSERT_LT(n, 5000) << "the installation does not end";
+  }
+}
+
+// Links and FIFOs planted on the target drive: nothing outside the drive changes, nothing hangs,
+// and the installation either completes around them or ends with a message.
+TEST(InstallPlanted, LinksAndFifosNeitherLeakNorHang) {
+  const std::string outside_name = "outside";
+  enum class Kind { link, dangling, fifo };
+  const struct {
+    const char* what;
+    const char* drive_path;  // on drive C
+    Kind kind;
+    bool whole;  // the installation completes with the demonstration data
+  } cases[] = {
+      {"link at an archive entry", "WTELMORD/TDB/text.txt", Kind::link, true},
+      {"link at ss.dat", "WTELMORD/ss.dat", Kind::link, true},
+      {"link at a data file", "WTELMORD/TMR/TEICH.DAT", Kind::link, true},
+      {"dangling link at a data file", "WTELMORD/TMR/PP.DAT", Kind::dangling, true},
+      {"dangling link at a document", "WTELMORD/TELMOR-Handbuch.pdf", Kind::dangling, true},
+      {"FIFO as the master file", "WTELMORD/TMR/STAMM.DAT", Kind::fifo, true},
+      {"FIFO as a data file", "WTELMORD/TMR/HALLE.DAT", Kind::fifo, true},
+      {"FIFO as the example set's data file", "WSICH-TELMORD/TMR00000.001", Kind::fifo, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrives drives{"CD"};
+    close_catalogue();
+    fs::create_directory_symlink(medium, drives.table() + "/e:");
+    const fs::path outside = fs::path(drives.root()) / outside_name;
+    fs::create_directories(outside);
+    std::ofstream(outside / "victim") << "victim";
+    const fs::path planted = drives.host('C', c.drive_path);
+    fs::create_directories(planted.parent_path());
+    if (c.kind == Kind::link) fs::create_symlink(outside / "victim", planted);
+    if (c.kind == Kind::dangling) fs::create_symlink(outside / "created", planted);
+    if (c.kind == Kind::fifo) {
+      ASSERT_EQ(mkfifo(planted.c_str(), 0644), 0);
+    }
+    AnswerAllUi ui;
+    set_ui(&ui);
+    rs().source_dir = "E:\\\\";
+    const int status = press_ok(ui, "C");
+    close_catalogue();
+    EXPECT_EQ(read_host((outside / "victim").string()), "victim");
+    EXPECT_FALSE(fs::exists(outside / "created"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    if (c.whole) {
+      EXPECT_EQ(status, 0);
+      ASSERT_FALSE(ui.of_kind("info").empty());
+      EXPECT_NE(ui.of_kind("info").back().caption.find("(32)"), std::string::npos);
+      for (const auto& [name, bytes] : make_demo_data())
+        EXPECT_EQ(drives.read('C', "WTELMORD/TMR/" + name), bytes) << name;
+    } else {
+      // Ends with a message, never with I32.
+      const bool i32 = !ui.of_kind("info").empty() &&
+                       ui.of_kind("info").back().caption.find("(32)") != std::string::npos;
+      EXPECT_FALSE(status == 0 && i32);
+    }
+    set_ui(nullptr);
+    reset_everything();
+  }
 }
 
 }  // namespace
