@@ -1,5 +1,7 @@
 // The backup engine. A failed backup leaves no file of the new set behind and the sequence file
-// as it was, so the next backup reuses the name; sets written earlier are never touched.
+// as it was, so the next backup reuses the name; sets written earlier are never touched. The set
+// is written under temporary names that no listing shows and renamed into place when whole, so
+// that a reused number never pairs an old directory with new blocks.
 #include "backup/backup_engine.h"
 
 #include <algorithm>
@@ -36,11 +38,14 @@ platform::RecordFile sequence_file;
 SequenceRecord sequence;
 bool data_file_created = false;
 bool directory_file_created = false;
+bool renamed_into_place = false;  // the new set's files carry the set's own names
 
-std::string set_base() {
-  return std::string(1, rs().medium_drive) + ":" + std::string(backup_dir) + "\\" +
-         rs().set_name.str();
-}
+std::string set_folder() { return std::string(1, rs().medium_drive) + ":" + std::string(backup_dir); }
+
+std::string set_base() { return set_folder() + "\\" + rs().set_name.str(); }
+
+// The new set's files while they are written: not named like a set, so never listed.
+std::string temp_base() { return set_folder() + "\\~" + rs().set_name.str(); }
 
 std::string data_path(const DataFileEntry& e) {
   return std::string(data_dir) + std::string(e.file_name);
@@ -183,6 +188,22 @@ bool copy_files(uint8_t& count) {
   return true;
 }
 
+// Replaces a set of the same number by the new one. Between the steps no listable set of the
+// number exists: the old data file goes first, the new directory comes before the new data file.
+bool put_set_in_place() {
+  RunState& s = rs();
+  s.io_code = platform::erase_file(data_file_name(set_base()));
+  if (s.io_code == platform::kFileNotFound) s.io_code = 0;
+  if (s.io_code == 0) {
+    s.io_code = platform::rename_file(directory_file_name(temp_base()), directory_file_name(set_base()));
+    renamed_into_place = s.io_code == 0;
+  }
+  if (s.io_code == 0)
+    s.io_code = platform::rename_file(data_file_name(temp_base()), data_file_name(set_base()));
+  if (s.io_code == 0) s.io_code = platform::sync_folder(set_folder());
+  return s.io_code == 0;
+}
+
 // The data file and the directory must be on the disk before the set may count as written.
 bool close_set(uint8_t count) {
   platform::clear_io_result();
@@ -192,7 +213,7 @@ bool close_set(uint8_t count) {
   if (rs().io_code != 0) return false;
   write_set_directory(count);
   rs().io_code = platform::take_io_result();
-  return rs().io_code == 0;
+  return rs().io_code == 0 && put_set_in_place();
 }
 
 void update_sequence() {
@@ -207,8 +228,12 @@ void update_sequence() {
 
 void remove_new_set() {
   platform::close(set_data_file);
-  if (data_file_created) platform::erase_file(data_file_name(set_base()));
-  if (directory_file_created) platform::erase_file(directory_file_name(set_base()));
+  if (data_file_created) platform::erase_file(data_file_name(temp_base()));
+  if (directory_file_created) platform::erase_file(directory_file_name(temp_base()));
+  if (renamed_into_place) {
+    platform::erase_file(data_file_name(set_base()));
+    platform::erase_file(directory_file_name(set_base()));
+  }
   platform::close(sequence_file);
   rs().io_code = platform::take_io_result();
 }
@@ -250,8 +275,8 @@ void write_set_directory(uint8_t file_count) {
   s.set_directory[set_field::file_count] = file_count;
   platform::RecordFile f;
   platform::clear_io_result();
-  platform::assign(f, directory_file_name(set_base()), set_directory_size);
-  platform::rewrite(f);
+  platform::assign(f, directory_file_name(temp_base()), set_directory_size);
+  platform::rewrite_replacing_link(f);
   int code = platform::take_io_result();
   if (code == 0) {
     directory_file_created = true;
@@ -280,8 +305,8 @@ void prepare_backup_target() {
   }
   s.set_name = make_set_name(sequence.last_number + 1);
   platform::clear_io_result();
-  platform::assign(set_data_file, data_file_name(set_base()), backup_block_size);
-  platform::rewrite(set_data_file);
+  platform::assign(set_data_file, data_file_name(temp_base()), backup_block_size);
+  platform::rewrite_replacing_link(set_data_file);
   data_file_created = platform::take_io_result() == 0;
 }
 
@@ -291,6 +316,7 @@ void run_backup() {
   s.run_ok = 0;
   data_file_created = false;
   directory_file_created = false;
+  renamed_into_place = false;
   s.set_directory.fill(0);
   platform::clear_io_result();
   open_sequence_file();

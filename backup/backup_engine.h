@@ -9,14 +9,15 @@
 void run_backup();
 
 // Makes the medium ready, creates the backup folder, checks the free space, names the set and
-// creates its data file. exit_key 27 when the user gave up.
+// creates its data file (under a temporary name until the set is whole). exit_key 27 when the
+// user gave up.
 void prepare_backup_target();
 
 // Fills entry `index` (1..50) of set_directory; the path is cut to 40 characters.
 void set_directory_entry(int index, uint16_t block_count, uint16_t record_size, uint8_t flags,
                          const std::string& path);
-// Stores the file count and writes set_directory as the set's directory file. A failure leaves
-// its code pending.
+// Stores the file count and writes set_directory as the set's directory file (under its
+// temporary name, as the data file). A failure leaves its code pending.
 void write_set_directory(uint8_t file_count);
 
 // Bytes the new set can take at most: every file in blocks holding the fewest records the

@@ -30,7 +30,7 @@ void encode_sequence(const SequenceRecord& s, uint8_t* record) {
 }
 
 bool sequence_number_usable(int32_t last_number) {
-  return last_number >= -1 && last_number <= 9998;
+  return last_number >= 0 && last_number <= 9998;
 }
 
 int32_t next_last_number(int32_t last_number) {

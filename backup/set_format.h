@@ -45,9 +45,10 @@ struct SequenceRecord {
 };
 SequenceRecord decode_sequence(const uint8_t* record);
 void encode_sequence(const SequenceRecord& s, uint8_t* record);
-// Whether a stored last number gives the next set a number of the program's range, 0 to 9999
-// (the last number -1 to 9998). Any other number marks a damaged record: its successors would
-// overflow or be cut to one eight-character name, or carry a sign.
+// Whether a stored last number gives the next set a number of the program's range, 1 to 9999
+// (the last number 0 to 9998); set 0 is the demonstration set, which no backup may replace. Any
+// other number marks a damaged record: its successors would overflow or be cut to one
+// eight-character name, or carry a sign.
 bool sequence_number_usable(int32_t last_number);
 // The number stored after a set was written: last + 1, but 9998 is followed by 1.
 int32_t next_last_number(int32_t last_number);

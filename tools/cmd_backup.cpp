@@ -94,7 +94,9 @@ int backup_in_place(const std::string& drive_root) {
 }
 
 // Drive C: is a folder of the tool's own: links to the caller's data files (only read), a
-// sequence file naming the set before `number`; D:'s backup folder is the caller's `out`.
+// sequence file naming the set before `number`; D:'s backup folder is the caller's `out`. The
+// engine never writes set 0, the demonstration set: it is written as set 1 into a folder of the
+// tool's own, and store_demonstration_set moves it to `out`.
 bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::path& out, long number) {
   const fs::path tmr = drives.folder("data/WTELMORD/TMR");
   const fs::path medium = drives.folder("medium");
@@ -105,12 +107,25 @@ bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::pat
       return false;
   if (ec) return false;
   uint8_t raw[sequence_record_size] = {};
-  put_i32le(raw, static_cast<int32_t>(number - 1));
+  put_i32le(raw, static_cast<int32_t>(number == 0 ? 0 : number - 1));
   if (!write_host_file(tmr.parent_path() / "ss.dat", std::string(reinterpret_cast<char*>(raw), sizeof raw))
            .empty())
     return false;
-  return drives.link(out, medium / std::string(backup_dir.substr(1))) &&
+  const fs::path sets = number == 0 ? drives.folder("set0") : out;
+  return !sets.empty() && drives.link(sets, medium / std::string(backup_dir.substr(1))) &&
          drives.set_drive('c', tmr.parent_path().parent_path()) && drives.set_drive('d', medium);
+}
+
+// Set 1 of the tool's own folder becomes set 0 in `out`; empty, or why it could not.
+std::string store_demonstration_set(ToolDrives& drives, const fs::path& out) {
+  const fs::path staged = drives.folder("set0");
+  for (const char* ext : {".W01", ".001"}) {
+    std::string bytes;
+    std::string why = read_host_file(staged / (make_set_name(1) + ext), bytes);
+    if (why.empty()) why = write_host_file(out / (make_set_name(0) + ext), bytes);
+    if (!why.empty()) return why;
+  }
+  return {};
 }
 
 int cmd_backup(Args& args) {
@@ -154,7 +169,9 @@ int cmd_backup(Args& args) {
   const bool written = run_engine('D');
   platform::set_file_mode(mode);
   if (!written) return refuse("backup", "no set was written");
-  std::printf("%s written to %s\n", rs().set_name.str().c_str(), out.c_str());
+  if (*number == 0)
+    if (std::string why = store_demonstration_set(drives, out); !why.empty()) return refuse("backup", why);
+  std::printf("%s written to %s\n", make_set_name(*number).c_str(), out.c_str());
   return 0;
 }
 

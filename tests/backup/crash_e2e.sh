@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Crash consistency of the backup: telmor-medium backup is killed (SIGKILL) at every one of its
 # file operations in turn, and by kill -9 from outside at random moments. After every crash the
-# sequence file may only name a set that is whole, and the next backup must succeed.
+# sequence file may only name a set that is whole, and the next backup must succeed. A backup
+# that reuses an existing number is killed the same way: every set the restore lists stays whole.
 # Usage: crash_e2e.sh BUILD_DIR
 set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
@@ -62,4 +63,32 @@ done
 
 backup || fail "the backup after the crashes failed"
 check_named_set "the final backup"
+
+# Every set the restore would list (a data file named TMRnnnnn.001) must verify whole.
+check_listable_sets() {
+  local f
+  for f in "$ROOT"/WSICH-TELMORD/TMR[0-9][0-9][0-9][0-9][0-9].001; do
+    [ -e "$f" ] || continue
+    "$TOOL" verify "${f%.001}" >"$ROOT/verify.log" 2>&1 ||
+      fail "after $1 the listed set $(basename "$f") is damaged: $(tail -1 "$ROOT/verify.log")"
+  done
+}
+
+# A sequence file that starts again at 0 while set 1 exists: each backup reuses number 1, with
+# other data than the set it replaces.
+head -c 19052 /dev/urandom >>"$ROOT/WTELMORD/TMR/TEICH.DAT"
+n=1
+while :; do
+  printf '\0%.0s' $(seq 24) >"$ROOT/WTELMORD/ss.dat"
+  [ -e "$ROOT/WSICH-TELMORD/TMR00001.001" ] || { backup || fail "no set 1 to reuse"; printf '\0%.0s' $(seq 24) >"$ROOT/WTELMORD/ss.dat"; }
+  head -c 608 /dev/urandom >>"$ROOT/WTELMORD/TMR/STAMM.DAT"
+  status=0
+  { TELMOR_CRASH_AT_OP=$n "$TOOL" backup "$ROOT" >/dev/null 2>&1; } 2>/dev/null || status=$?
+  check_listable_sets "a crash at operation $n of a backup reusing number 1"
+  [ "$status" = 137 ] || break
+  n=$((n + 1))
+  [ $n -lt 5000 ] || fail "the backup does not end"
+done
+[ "$status" = 0 ] || fail "the reusing backup past the last crash point ended with $status"
+echo "killed a reusing backup at each of $((n - 1)) file operations"
 echo "ok"

@@ -152,6 +152,61 @@ TEST_F(FaultLoopTest, BackupWritesAWholeSetOrNoneAndKeepsEarlierSets) {
   }
 }
 
+// A sequence file that starts again at 0 while set 1 exists: the backup reuses the number.
+// Whatever operation fails, set 1 is the old set whole, the new set whole, or not listable (no
+// data file): never the old directory beside new blocks.
+TEST_F(FaultLoopTest, AReusedNumberHoldsTheOldSetTheNewSetOrNone) {
+  Files old_data;
+  for (const auto& [name, bytes] : data) old_data[name] = bytes.substr(0, bytes.size() / 2);
+  for (const auto& [name, bytes] : old_data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
+  put_sequence(0);
+  fresh_run();
+  run_backup_window(0, true, false, 'D');
+  ASSERT_EQ(rs().run_ok, 1);
+  const std::string old_dir = drives.read('D', "WSICH-TELMORD/TMR00001.W01");
+  const std::string old_blocks = drives.read('D', "WSICH-TELMORD/TMR00001.001");
+  const long old_records = set_records(1);
+  ASSERT_GT(old_records, 0);
+  long new_records = 0;
+  for (const auto& [name, bytes] : data)
+    for (const auto& e : data_file_table)
+      if (e.file_name == name) new_records += static_cast<long>(bytes.size() / e.record_size);
+
+  for (bool persistent : {false, true}) {
+    int64_t n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE(testing::Message() << (persistent ? "persistent" : "once") << " fault at " << n);
+      for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
+      drives.write('D', "WSICH-TELMORD/TMR00001.W01", old_dir);
+      drives.write('D', "WSICH-TELMORD/TMR00001.001", old_blocks);
+      put_sequence(0);
+      fresh_run();
+      platform::reset_faults();
+      platform::inject_fault_at(n, platform::kAccessDenied, persistent);
+      run_backup_window(0, true, false, 'D');
+      const int64_t ops = platform::file_op_count();
+      platform::reset_faults();
+      platform::clear_io_result();
+
+      if (drives.exists('D', "WSICH-TELMORD/TMR00001.001")) {
+        const bool old_whole = drives.read('D', "WSICH-TELMORD/TMR00001.W01") == old_dir &&
+                               drives.read('D', "WSICH-TELMORD/TMR00001.001") == old_blocks;
+        EXPECT_TRUE(old_whole || set_records(1) == new_records) << "records " << set_records(1);
+      }
+      if (rs().run_ok == 1) {
+        EXPECT_EQ(set_records(1), new_records);
+      }
+      if (!persistent) {
+        EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/~TMR00001.001"));
+        EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/~TMR00001.W01"));
+      }
+      if (ops < n) break;
+      ASSERT_LT(n, 2000) << "the backup does not end";
+    }
+    EXPECT_GT(n, 20);
+  }
+}
+
 TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
   put_sequence(0);
   fresh_run();
@@ -190,8 +245,21 @@ TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
       } else if (rs().exit_key == 27 || stopped) {
         for (const auto& [name, bytes] : data)
           EXPECT_EQ(drives.read('C', "WTELMORD/TMR/" + name), "old") << name;
-      } else if (!persistent) {
-        EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/STAMM.DAT"));
+      } else {
+        if (!persistent) {
+          EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/STAMM.DAT"));
+        }
+        // Every other file is the old one or the set's whole one, never a part; the master
+        // file comes last, so it is never the set's beside an old file.
+        const bool master_new = drives.read('C', "WTELMORD/TMR/STAMM.DAT") == data["STAMM.DAT"];
+        for (const auto& [name, bytes] : data) {
+          const std::string now = drives.read('C', "WTELMORD/TMR/" + name);
+          EXPECT_TRUE(now == bytes || (now == "old" && !master_new) || name == "STAMM.DAT") << name;
+        }
+        if (!persistent) {
+          for (const auto& [name, bytes] : data)
+            EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/~" + name)) << name;
+        }
       }
       if (ops < n) break;
       ASSERT_LT(n, 2000) << "the restore does not end";

@@ -41,11 +41,14 @@ class DamagedSequence : public BackupTest {
   }
 };
 
-// A number no backup can have stored (beyond 9998, or below -1) starts the numbering again, as
+// A number no backup can have stored (beyond 9998, or below 0) starts the numbering again, as
 // an unreadable record does. Before, 1507369 named the set TMR15073 for ten backups in a row,
-// each overwriting the last, and the largest number overflowed.
+// each overwriting the last, and the largest number overflowed; -1 overwrote the demonstration
+// set TMR00000.
 TEST_F(DamagedSequence, NumberOutsideTheRangeStartsAgainAtOne) {
-  for (int32_t damaged : {INT_MAX, 1507369, 99999, 9999, -2, INT_MIN}) {
+  drives.write('D', "WSICH-TELMORD/TMR00000.001", "demonstration blocks");
+  drives.write('D', "WSICH-TELMORD/TMR00000.W01", "demonstration directory");
+  for (int32_t damaged : {INT_MAX, 1507369, 99999, 9999, -1, -2, INT_MIN}) {
     SCOPED_TRACE(damaged);
     put_last_number(damaged);
     backup();
@@ -53,19 +56,20 @@ TEST_F(DamagedSequence, NumberOutsideTheRangeStartsAgainAtOne) {
     EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR00001.001"));
     EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR00001.W01"));
     EXPECT_EQ(stored_last_number(), 1);
+    EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00000.001"), "demonstration blocks");
+    EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00000.W01"), "demonstration directory");
     drives.write('D', "WSICH-TELMORD/TMR00001.001", "");
     sui.events.clear();
   }
 }
 
-// The ends of the range keep their meaning: -1 names set 0 (the medium maker's demonstration
-// set), 9998 names 9999 and is followed by 1.
+// The ends of the range keep their meaning: 0 names set 1, 9998 names 9999 and is followed by 1.
 TEST_F(DamagedSequence, EndsOfTheRangeKeepTheirNames) {
   const struct {
     int32_t last;
     const char* name;
     int32_t stored;
-  } cases[] = {{-1, "TMR00000", 0}, {0, "TMR00001", 1}, {9998, "TMR09999", 1}};
+  } cases[] = {{0, "TMR00001", 1}, {9998, "TMR09999", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.last);
     put_last_number(c.last);
