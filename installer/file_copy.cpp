@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "runtime/constants.h"
 #include "runtime/run_state.h"
-#include "runtime/text.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ namespace {
 constexpr int64_t free_space_margin = 4096;
 // The example backup set runs to megabytes: copied in runs this long, not 4 KB at a time.
 constexpr std::size_t copy_buffer_size = 256 * 1024;
-constexpr std::size_t copy_path_width = 80;
 
 std::vector<uint8_t> copy_buffer(copy_buffer_size);
 
@@ -31,13 +30,12 @@ bool give_up(platform::RecordFile& source, platform::RecordFile& target) {
 
 }  // namespace
 
+// Paths are used whole: a medium folder deep enough to pass 80 characters would otherwise name
+// no file, and its documents and example set would be skipped without a word.
 bool copy_file(std::string_view source_path, std::string_view target_path) {
-  const Text<copy_path_width> from(source_path);
-  const Text<copy_path_width> to(target_path);
-
   platform::RecordFile source, target;
   platform::clear_io_result();
-  platform::assign(source, from.str(), 1);
+  platform::assign(source, source_path, 1);
   platform::reset(source);
   rs().io_code = platform::take_io_result();
   if (rs().io_code != 0) return false;
@@ -50,7 +48,14 @@ bool copy_file(std::string_view source_path, std::string_view target_path) {
     return false;
   }
 
-  platform::assign(target, to.str(), 1);
+  // Started from the target folder, source and target are one file: emptying the target would
+  // empty the source before it is read.
+  if (platform::same_file(source, target_path)) {
+    platform::close(source);
+    platform::clear_io_result();
+    return true;
+  }
+  platform::assign(target, target_path, 1);
   platform::rewrite(target);
   rs().io_code = platform::take_io_result();
   if (rs().io_code != 0) return give_up(source, target);

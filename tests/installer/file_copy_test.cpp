@@ -1,9 +1,10 @@
-// copy_file and the document copies: free-space limit, cut paths, the example set on drive C.
+// copy_file and the document copies: free-space limit, long paths, the example set on drive C.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "installer/file_copy.h"
+#include "platform/cp1252.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
@@ -68,19 +69,53 @@ TEST_F(FileCopy, FailuresAreSilentAndLeaveTheirCode) {
   EXPECT_TRUE(scripted.ui.events.empty());
 }
 
-TEST_F(FileCopy, PathsAreCutToEightyCharacters) {
+// Source and target are used by their whole names: before, both were cut to 80 characters,
+// and a medium folder deep enough silently lost every document and the example set.
+TEST_F(FileCopy, LongPathsAreCopiedWhole) {
   const std::string folder(60, 'F');
-  const std::string name = "abcdefghijklmnop";
-  drives.write('E', folder + "/" + name, "cut");
+  const std::string name = "abcdefghijklmnopXY";
+  drives.write('E', folder + "/" + name, "whole");
+  drives.write('E', folder + "/" + name.substr(0, 16), "cut");
   const std::string path = "E:\\" + folder + "\\" + name;
-  ASSERT_EQ(path.size(), 80u);
-  // Characters after the 80th are dropped, from source and target alike.
-  EXPECT_TRUE(copy_file(path + "XY", "\\WTELMORD\\" + std::string(70, 't') + "EXTRA"));
-  EXPECT_EQ(drives.read('D', "WTELMORD/" + std::string(70, 't')), "cut");
+  ASSERT_GT(path.size(), 80u);
+  EXPECT_TRUE(copy_file(path, "\\WTELMORD\\" + std::string(70, 't') + "EXTRA"));
+  EXPECT_EQ(drives.read('D', "WTELMORD/" + std::string(70, 't') + "EXTRA"), "whole");
+  EXPECT_FALSE(drives.exists('D', "WTELMORD/" + std::string(70, 't')));
 
-  // A cut that names no file skips the copy silently.
-  EXPECT_FALSE(copy_file(path.substr(0, 79) + "Xp", "\\WTELMORD\\none.txt"));
-  EXPECT_FALSE(drives.exists('D', "WTELMORD/none.txt"));
+  const struct {
+    std::string medium;  // host folder of the medium below drive E
+  } cases[] = {{std::string(100, 'm')}, {"a/" + std::string(90, 'b') + "/c"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.medium);
+    drives.write('E', c.medium + "/TELMOR-Handbuch.pdf", "manual");
+    drives.write('E', c.medium + "/TMR00000.W01", "set directory");
+    drives.write('E', c.medium + "/TMR00000.001", "set data");
+    std::string dos = c.medium;
+    for (char& ch : dos)
+      if (ch == '/') ch = '\\';
+    rs().source_dir = "E:\\" + dos + "\\";
+    copy_documents();
+    EXPECT_EQ(drives.read('D', "WTELMORD/TELMOR-Handbuch.pdf"), "manual");
+    EXPECT_EQ(drives.read('C', "WSICH-TELMORD/TMR00000.W01"), "set directory");
+    EXPECT_EQ(drives.read('C', "WSICH-TELMORD/TMR00000.001"), "set data");
+    platform::erase_file("D:\\WTELMORD\\TELMOR-Handbuch.pdf");
+    platform::erase_file("C:\\WSICH-TELMORD\\TMR00000.W01");
+    platform::erase_file("C:\\WSICH-TELMORD\\TMR00000.001");
+  }
+}
+
+// Started from the target's own \WTELMORD, every document is its own target: before, creating
+// the target emptied the source, and all four documents ended at 0 bytes.
+TEST_F(FileCopy, AFileCopiedOntoItselfIsLeftAlone) {
+  const char* documents[] = {"TELMOR-Handbuch.pdf", "Informationen zu TELMOR-Demo.pdf",
+                             "Ratgeber f\xfcr Vereinsbuchf\xfchrung.pdf", "Struktur des Kontenrahmens.pdf"};
+  for (const char* d : documents) drives.write('D', std::string("WTELMORD/") + to_utf8(d), std::string(5000, 'p'));
+  EXPECT_TRUE(copy_file("D:\\WTELMORD\\TELMOR-Handbuch.pdf", "\\wtelmord\\telmor-handbuch.pdf"));
+  rs().source_dir = "D:\\WTELMORD\\";
+  copy_documents();
+  for (const char* d : documents)
+    EXPECT_EQ(drives.read('D', std::string("WTELMORD/") + to_utf8(d)), std::string(5000, 'p')) << d;
+  EXPECT_TRUE(scripted.ui.events.empty());
 }
 
 TEST_F(FileCopy, DocumentsAndExampleSetGoToTheirFolders) {
