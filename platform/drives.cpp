@@ -96,15 +96,22 @@ bool under_root(const std::string& path, const std::string& root) {
                           path[root.size()] == '/');
 }
 
-void set_current_from_cwd() {
+// The working folder becomes the current drive and folder. An error text when it has no drive
+// path: another folder (a drive's root, a folder of a similar name) must never stand in for it.
+std::string set_current_from_cwd() {
   cur_drive = 'C';
   for (auto& f : folders) f.clear();
   char buf[PATH_MAX];
-  if (getcwd(buf, sizeof buf) == nullptr) return;
+  if (getcwd(buf, sizeof buf) == nullptr)
+    return "Der Startordner ist nicht mehr vorhanden (Laufwerkstabelle " + table + ").";
   std::string dos = dos_path_of_host(buf);
-  if (dos.empty()) return;
+  if (dos.empty())
+    return "Der Startordner " + std::string(buf) +
+           " liegt auf keinem Laufwerk der Laufwerkstabelle " + table +
+           " oder sein Name ist in Windows-1252 nicht darstellbar.";
   cur_drive = dos[0];
   folders[cur_drive - 'A'] = split(dos.substr(2));
+  return {};
 }
 
 }  // namespace
@@ -134,8 +141,7 @@ std::string init_drives() {
         return "Die Laufwerkstabelle " + table + " kann nicht angelegt werden.";
     }
   }
-  set_current_from_cwd();
-  return {};
+  return set_current_from_cwd();
 }
 
 void use_drive_table(const std::string& dir) {
@@ -235,7 +241,11 @@ std::string dos_path_of_host(const std::string& host_dir) {
   }
   if (best == 0) return {};
   std::vector<std::string> parts;
-  for (auto& p : split(path.substr(best_len))) parts.push_back(cp1252(p));
+  for (auto& p : split(path.substr(best_len))) {
+    // A name that Windows-1252 cannot hold would come back with "?" and name another folder.
+    parts.push_back(cp1252(p));
+    if (to_utf8(parts.back()) != p) return {};
+  }
   return join_dos(best, parts);
 }
 

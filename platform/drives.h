@@ -10,7 +10,8 @@ namespace platform {
 
 // Opens the drive table: $TELMOR_DRIVES, else ~/.local/share/telmor/drives (created on first use
 // with c: -> ../drive_c and z: -> /). Sets the current drive and folder from the process's working
-// directory. Returns an empty string, or an error text when the table cannot be used.
+// directory. Returns an empty string, or an error text when the table cannot be used or the
+// working directory has no drive path.
 std::string init_drives();
 // Uses the given folder as the drive table (tests); the current drive becomes C at its root.
 void use_drive_table(const std::string& dir);
@@ -39,7 +40,8 @@ std::string current_dir();
 char current_drive();
 // Makes a folder (normally a drive root, "D:\") the current directory; returns 0 or a code.
 int set_current_dir(std::string_view dos_path);
-// Expresses a host directory as a DOS path through the drive with the longest matching root.
+// Expresses a host directory as a DOS path through the drive with the longest matching root;
+// empty when no drive holds it or a name in it cannot be written in Windows-1252.
 std::string dos_path_of_host(const std::string& host_dir);
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 // DOS paths against a temporary drive table: resolution, current folders and drive roots.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/drives.h"
@@ -87,6 +90,49 @@ TEST(Paths, UmlautNamesMapToUtf8HostNames) {
   ASSERT_EQ(platform::find_entries("C:\\*.pdf", platform::kAttrAnyFile, found), 0);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].name, "Ratgeber f\xfcr Vereine.pdf");
+}
+
+// The start folder is the medium: it must have a drive path of its own. Before, a folder on no
+// drive became "C:\" and a name outside Windows-1252 came back with "?", naming a sibling.
+TEST(Paths, AStartFolderWithoutAFaithfulDrivePathIsRefused) {
+  TempDrives drives("C");
+  namespace fs = std::filesystem;
+  drives.mkdir('C', "m?");  // the sibling the "?" would have named
+  drives.mkdir('C', "m\xe2\x82\xac");        // "m€": in Windows-1252
+  drives.mkdir('C', "m\xe4\xb8\xad");        // a CJK character: not in Windows-1252
+  const fs::path nowhere = fs::path(drives.root()) / "nowhere";
+  fs::create_directories(nowhere);
+  const struct {
+    std::string folder;
+    std::string dos;  // empty: refused
+  } cases[] = {
+      {drives.host('C', "m\xe2\x82\xac"), "C:\\m\x80"},
+      {drives.host('C', "m\xe4\xb8\xad"), ""},
+      {nowhere.string(), ""},
+  };
+  const fs::path saved = fs::current_path();
+  const char* env = std::getenv("TELMOR_DRIVES");
+  const std::string saved_env = env != nullptr ? env : "";
+  setenv("TELMOR_DRIVES", drives.table().c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(platform::dos_path_of_host(c.folder), c.dos);
+    fs::current_path(c.folder);
+    const std::string error = platform::init_drives();
+    if (c.dos.empty()) {
+      EXPECT_NE(error.find(c.folder), std::string::npos) << error;
+      EXPECT_NE(error.find(drives.table()), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(platform::current_dir(), c.dos);
+    }
+  }
+  fs::current_path(saved);
+  if (saved_env.empty())
+    unsetenv("TELMOR_DRIVES");
+  else
+    setenv("TELMOR_DRIVES", saved_env.c_str(), 1);
+  platform::use_drive_table(drives.table());
 }
 
 }  // namespace
