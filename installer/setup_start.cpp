@@ -29,8 +29,18 @@ std::string preset_drive;
 
 void acquire_instance_guard() {
   for (const auto& g : guard_names) {
-    if (!platform::create_named_lock(g.lock)) continue;
-    ui().message_box(cp1252(g.message));
+    const platform::NamedLock lock = platform::create_named_lock(g.lock);
+    if (lock == platform::NamedLock::taken) continue;
+    if (lock == platform::NamedLock::held_elsewhere) {
+      ui().message_box(cp1252(g.message));
+    } else {
+      // Without a lock a second copy could not be told from none: the start is refused.
+      std::string folders;
+      for (const auto& dir : platform::named_lock_folders())
+        folders += (folders.empty() ? "" : " oder ") + dir;
+      ui().message_box(cp1252("Die Sperre " + std::string(g.lock) + " kann nicht angelegt werden (" +
+                              folders + "). Das Setup wird nicht gestartet."));
+    }
     platform::end_immediately(1);
   }
 }

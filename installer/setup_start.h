@@ -4,7 +4,8 @@
 #include <string>
 
 // Takes the named locks of the application, its two companion tools and the setup. The first
-// one already held elsewhere is reported in a plain message box and ends the process (status 1).
+// one already held elsewhere, or that no lock folder can hold, is reported in a plain message box
+// and ends the process (status 1).
 void acquire_instance_guard();
 
 // First activation of the setup window: source_dir from the current folder, the drive scan, the

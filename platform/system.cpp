@@ -20,14 +20,16 @@
 
 namespace platform {
 
-namespace {
-
-std::string lock_dir() {
+std::vector<std::string> named_lock_folders() {
+  std::vector<std::string> dirs;
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/telmor";
+  if (xdg != nullptr && *xdg != '\0') dirs.push_back(std::string(xdg) + "/telmor");
   const char* home = std::getenv("HOME");
-  return std::string(home ? home : "/tmp") + "/.cache/telmor";
+  dirs.push_back(std::string(home ? home : "/tmp") + "/.cache/telmor");
+  return dirs;
 }
+
+namespace {
 
 bool make_dirs(const std::string& path) {
   std::string partial;
@@ -94,17 +96,22 @@ bool alsa_tone(int frequency, int duration) {
 
 }  // namespace
 
-bool create_named_lock(const std::string& name) {
-  std::string dir = lock_dir();
-  if (!make_dirs(dir)) return false;
-  int fd = ::open((dir + "/" + lock_file_name(name)).c_str(),
-                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return errno == EWOULDBLOCK;
+NamedLock create_named_lock(const std::string& name) {
+  // A folder where no lock file can be made is no proof that nobody runs: the next one is tried.
+  for (const std::string& dir : named_lock_folders()) {
+    if (!make_dirs(dir)) continue;
+    int fd = ::open((dir + "/" + lock_file_name(name)).c_str(),
+                    O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK) return NamedLock::held_elsewhere;
+      continue;
+    }
+    return NamedLock::taken;  // the descriptor stays open: the lock lives as long as the process
   }
-  return false;  // the descriptor stays open: the lock lives as long as the process
+  return NamedLock::unavailable;
 }
 
 uint32_t tick_count() { return raw_ticks() + tick_offset; }

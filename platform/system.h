@@ -9,9 +9,13 @@
 
 namespace platform {
 
-// Creates (takes) a per-user named lock held for the life of the process. Returns true when the
-// name already existed, that is another process holds it.
-bool create_named_lock(const std::string& name);
+// Creates (takes) a per-user named lock held for the life of the process, in the first of the
+// lock folders where its file can be made. held_elsewhere: the name already existed, that is
+// another process holds it; unavailable: no folder could hold the lock.
+enum class NamedLock { taken, held_elsewhere, unavailable };
+NamedLock create_named_lock(const std::string& name);
+// The lock folders in the order they are tried.
+std::vector<std::string> named_lock_folders();
 
 // Milliseconds since an arbitrary origin, 32 bits, wrapping.
 uint32_t tick_count();

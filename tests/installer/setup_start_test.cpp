@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "installer/drive_scan.h"
@@ -154,7 +155,7 @@ TEST_F(Guard, FreeNamesLetTheStartGoOn) {
 
 TEST_F(Guard, FirstTakenNameStopsTheStartWithItsMessage) {
   // A lock taken here is held by another open file description: the guard finds it taken.
-  ASSERT_FALSE(platform::create_named_lock("ROZORAR.EXE"));
+  ASSERT_EQ(platform::create_named_lock("ROZORAR.EXE"), platform::NamedLock::taken);
   try {
     acquire_instance_guard();
     FAIL() << "the guard let the start go on";
@@ -166,6 +167,62 @@ TEST_F(Guard, FirstTakenNameStopsTheStartWithItsMessage) {
   EXPECT_EQ(scripted.ui.events[0].text, "ROZORAR läuft bereits!");
   // Names after the first taken one are not tried.
   EXPECT_FALSE(std::filesystem::exists(dir + "/telmor/RUDOD.EXE.lock"));
+}
+
+// A lock folder where no lock file can be made is no sign that nobody runs. Before, any lock
+// error counted as "not running" and a second copy started. Folders are made unusable by a
+// plain file in their place, which stops even a privileged user.
+TEST_F(Guard, AnUnusableLockFolderFallsBackOrRefusesTheStart) {
+  namespace fs = std::filesystem;
+  const char* home_env = getenv("HOME");
+  const std::string saved_home = home_env != nullptr ? home_env : "";
+  std::ofstream(dir + "/plain") << "not a folder";
+  fs::create_directories(dir + "/home");
+  setenv("XDG_RUNTIME_DIR", (dir + "/plain").c_str(), 1);
+  const struct {
+    const char* what;
+    std::string home;
+    bool refused;
+  } cases[] = {
+      {"second folder usable", dir + "/home", false},
+      {"no folder usable", dir + "/plain/home", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("HOME", c.home.c_str(), 1);
+    scripted.ui.events.clear();
+    int status = -1;
+    try {
+      acquire_instance_guard();
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    }
+    if (c.refused) {
+      EXPECT_EQ(status, 1);
+      ASSERT_EQ(scripted.ui.events.size(), 1u);
+      EXPECT_EQ(scripted.ui.events[0].kind, "message_box");
+      EXPECT_NE(scripted.ui.events[0].text.find("TELMOR.EXE"), std::string::npos);
+      EXPECT_NE(scripted.ui.events[0].text.find(dir + "/plain/home/.cache/telmor"), std::string::npos)
+          << scripted.ui.events[0].text;
+    } else {
+      EXPECT_EQ(status, -1);
+      EXPECT_TRUE(scripted.ui.events.empty());
+      EXPECT_TRUE(fs::exists(dir + "/home/.cache/telmor/TELMOR.EXE.lock"));
+      // The fallback lock is a real one: the next start finds it held.
+      try {
+        acquire_instance_guard();
+        ADD_FAILURE() << "the fallback lock was not found held";
+      } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+      }
+      ASSERT_FALSE(scripted.ui.events.empty());
+      EXPECT_EQ(scripted.ui.events.back().text, "TELMOR läuft bereits!");
+    }
+  }
+  if (saved_home.empty())
+    unsetenv("HOME");
+  else
+    setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace

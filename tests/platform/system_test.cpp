@@ -19,7 +19,7 @@ TEST(NamedLock, SecondProcessFindsItTakenAndAKilledHolderFreesIt) {
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
   if (child == 0) {
-    bool taken = platform::create_named_lock("TELMOR.EXE");
+    const bool taken = platform::create_named_lock("TELMOR.EXE") == platform::NamedLock::taken;
     char c = taken ? 'T' : 'F';
     (void)!write(ready[1], &c, 1);
     pause();
@@ -27,12 +27,12 @@ TEST(NamedLock, SecondProcessFindsItTakenAndAKilledHolderFreesIt) {
   }
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'F');
-  EXPECT_TRUE(platform::create_named_lock("TELMOR.EXE"));
-  EXPECT_FALSE(platform::create_named_lock("ROZORAR.EXE"));
+  EXPECT_EQ(c, 'T');
+  EXPECT_EQ(platform::create_named_lock("TELMOR.EXE"), platform::NamedLock::held_elsewhere);
+  EXPECT_EQ(platform::create_named_lock("ROZORAR.EXE"), platform::NamedLock::taken);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  EXPECT_FALSE(platform::create_named_lock("TELMOR.EXE"));
+  EXPECT_EQ(platform::create_named_lock("TELMOR.EXE"), platform::NamedLock::taken);
   auto mode = std::filesystem::status(drives.root() + "/telmor/TELMOR.EXE.lock").permissions();
   EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
