@@ -183,6 +183,25 @@ void changes_only_under(const Tree& before, const Tree& after,
       fail(std::string(routine) + " removed " + path);
 }
 
+// ---- Links planted by a hostile user: their targets lie outside every drive ----
+
+// A file outside the drives (in the snapshot's reach, so a change to it is seen) and links to it
+// and to a name that does not exist, at the given drive paths.
+void plant_links(const TempDrives& d, char drive, const std::vector<std::string>& to_victim,
+                 const std::vector<std::string>& dangling) {
+  fs::create_directories(fs::path(d.root()) / "outside");
+  std::ofstream(fs::path(d.root()) / "outside" / "victim", std::ios::binary) << "victim";
+  std::error_code ec;
+  for (const auto& rel : to_victim) {
+    fs::create_directories(fs::path(d.host(drive, rel)).parent_path());
+    fs::create_symlink(fs::path(d.root()) / "outside" / "victim", d.host(drive, rel), ec);
+  }
+  for (const auto& rel : dangling) {
+    fs::create_directories(fs::path(d.host(drive, rel)).parent_path());
+    fs::create_symlink(fs::path(d.root()) / "outside" / "created", d.host(drive, rel), ec);
+  }
+}
+
 // ---- A catalogue holding every text the engines ask for ----
 
 void put_catalogue(const TempDrives& d, char drive) {
@@ -240,6 +259,9 @@ int fuzz_extract(const uint8_t* data, std::size_t size) {
   d.write('E', std::string(archive_directory_name), bytes.substr(0, archive_directory_size));
   d.write('E', std::string(archive_stream_name),
           size > archive_directory_size ? bytes.substr(archive_directory_size) : std::string_view());
+  // Entries of the seed archives, planted as links: unpacking replaces them, never writes
+  // through them.
+  plant_links(d, 'D', {"WTELMORD/TDB/text.txt", "WTELMORD/BILDER/two.bin"}, {"WTELMORD/TMR/prog.txt"});
 
   const Tree before = snapshot(d);
   const bool ended = ends_program(extract_archive);
@@ -373,15 +395,37 @@ int fuzz_restore(const uint8_t* data, std::size_t size) {
       size > set_directory_size ? bytes.substr(set_directory_size) : std::string_view();
   d.write('D', "WSICH-TELMORD/TMR00001.W01", directory);
   d.write('D', "WSICH-TELMORD/TMR00001.001", stream);
+  plant_links(d, 'C', {"WTELMORD/TMR/TEICH.DAT", "WTELMORD/TMR/~HALLE.DAT"}, {"WTELMORD/TMR/BRUT.DAT"});
 
   const Tree before = snapshot(d);
   const bool ended = ends_program([] { run_backup_window(2300, false, false, 'D'); });
-  changes_only_under(before, snapshot(d), {"drive_c/WTELMORD/"}, "the restore");
+  const Tree after = snapshot(d);
+  changes_only_under(before, after, {"drive_c/WTELMORD/"}, "the restore");
   if (platform::file_mode() != platform::FileMode::read_write)
     fail("the restore left the read-only file mode behind");
   last_whole = !ended && rs().run_ok == 1;
   check_files_closed(w, "the restore");
-  if (last_whole) check_restored_set(directory, stream);
+  const std::string tmr = "drive_c/WTELMORD/TMR/";
+  for (const auto& [path, content] : after) {
+    auto old = before.find(path);
+    if (path.rfind(tmr + "~", 0) == 0 && (old == before.end() || old->second != content))
+      fail("the restore left its temporary file " + path);
+  }
+  if (last_whole) {
+    check_restored_set(directory, stream);
+    // The master file is there with at least one whole record: the next start reads it.
+    const std::string master = d.read('C', "WTELMORD/TMR/STAMM.DAT");
+    if (master.size() < stamm_record_size || master.size() % stamm_record_size != 0)
+      fail("a whole restore left a master file of " + std::to_string(master.size()) + " bytes");
+  } else if (!ended) {
+    // A failed restore changes no data file; only the master file may go, marking the data as
+    // incomplete.
+    for (const auto& [path, content] : after) {
+      if (path.rfind(tmr, 0) != 0 || upper(path.substr(tmr.size())) == "STAMM.DAT") continue;
+      auto old = before.find(path);
+      if (old == before.end() || old->second != content) fail("a failed restore changed " + path);
+    }
+  }
   return 0;
 }
 
@@ -416,6 +460,9 @@ int fuzz_sequence(const uint8_t* data, std::size_t size) {
   put_small_data(d);
   const std::string_view bytes = as_text(data, size);
   d.write('C', "WTELMORD/ss.dat", bytes);
+  // Set 1, the number a restarted sequence reuses, is a link; set 2's directory dangles.
+  plant_links(d, 'D', {"WSICH-TELMORD/TMR00001.001", "WSICH-TELMORD/TMR00001.W01"},
+              {"WSICH-TELMORD/TMR00002.W01"});
   platform::set_free_space_override('D', 500000000);
   rs().data_drive = "C:";
   if (platform::set_current_dir("C:\\") != 0) fail("drive C is not usable");
@@ -429,8 +476,11 @@ int fuzz_sequence(const uint8_t* data, std::size_t size) {
   if (ended) return 0;
 
   std::vector<std::string> new_sets;
-  for (const auto& [path, content] : after)
-    if (path.rfind("drive_d/", 0) == 0 && before.count(path) == 0) new_sets.push_back(path);
+  for (const auto& [path, content] : after) {
+    auto old = before.find(path);
+    if (path.rfind("drive_d/", 0) == 0 && (old == before.end() || old->second != content))
+      new_sets.push_back(path);
+  }
   const std::string sequence = d.read('C', "WTELMORD/ss.dat");
   if (rs().run_ok != 1) {
     if (!new_sets.empty()) fail("a failed backup left " + new_sets.front());
