@@ -38,17 +38,24 @@ backup() {
 "$TOOL" demo-data "$ROOT/WTELMORD/TMR" >/dev/null
 backup || fail "the first backup failed"
 
-n=1
-while :; do
-  status=0
-  { TELMOR_CRASH_AT_OP=$n "$TOOL" backup "$ROOT" >/dev/null 2>&1; } 2>/dev/null || status=$?
-  check_named_set "a crash at operation $n"
-  [ "$status" = 137 ] || break
-  n=$((n + 1))
-  [ $n -lt 5000 ] || fail "the backup does not end"
-done
-[ "$status" = 0 ] || fail "the run past the last crash point ended with $status"
-echo "killed at each of $((n - 1)) file operations"
+# crash_each_operation WHAT BEFORE CHECK: kills a backup at its operations 1, 2, ... in turn
+# until one runs past its last operation; BEFORE runs ahead of each backup, CHECK after it.
+crash_each_operation() {
+  local what=$1 before=$2 check=$3 n=1 status
+  while :; do
+    $before
+    status=0
+    { TELMOR_CRASH_AT_OP=$n "$TOOL" backup "$ROOT" >/dev/null 2>&1; } 2>/dev/null || status=$?
+    $check "a crash at operation $n$what"
+    [ "$status" = 137 ] || break
+    n=$((n + 1))
+    [ $n -lt 5000 ] || fail "the backup does not end"
+  done
+  [ "$status" = 0 ] || fail "the run past the last crash point$what ended with $status"
+  echo "killed$what at each of $((n - 1)) file operations"
+}
+
+crash_each_operation "" true check_named_set
 
 # Some bulk, so that a backup lasts long enough to be hit from outside.
 head -c $((19052 * 200)) /dev/urandom >>"$ROOT/WTELMORD/TMR/TEICH.DAT"
@@ -75,20 +82,20 @@ check_listable_sets() {
 }
 
 # A sequence file that starts again at 0 while set 1 exists: each backup reuses number 1, with
-# other data than the set it replaces.
-head -c 19052 /dev/urandom >>"$ROOT/WTELMORD/TMR/TEICH.DAT"
-n=1
-while :; do
+# other data than the set it replaces. Later sets are removed and the small demo data come back,
+# which keeps the runs short.
+rm -f "$ROOT"/WSICH-TELMORD/TMR0000[2-9].* "$ROOT"/WSICH-TELMORD/TMR000[1-9][0-9].*
+"$TOOL" demo-data "$ROOT/WTELMORD/TMR" >/dev/null
+check_listable_sets "the backups before"
+
+# Before each run: the sequence restarts at 0 while set 1 exists, and the data change.
+restart_sequence() {
   printf '\0%.0s' $(seq 24) >"$ROOT/WTELMORD/ss.dat"
-  [ -e "$ROOT/WSICH-TELMORD/TMR00001.001" ] || { backup || fail "no set 1 to reuse"; printf '\0%.0s' $(seq 24) >"$ROOT/WTELMORD/ss.dat"; }
+  if [ ! -e "$ROOT/WSICH-TELMORD/TMR00001.001" ]; then
+    backup || fail "no set 1 to reuse"
+    printf '\0%.0s' $(seq 24) >"$ROOT/WTELMORD/ss.dat"
+  fi
   head -c 608 /dev/urandom >>"$ROOT/WTELMORD/TMR/STAMM.DAT"
-  status=0
-  { TELMOR_CRASH_AT_OP=$n "$TOOL" backup "$ROOT" >/dev/null 2>&1; } 2>/dev/null || status=$?
-  check_listable_sets "a crash at operation $n of a backup reusing number 1"
-  [ "$status" = 137 ] || break
-  n=$((n + 1))
-  [ $n -lt 5000 ] || fail "the backup does not end"
-done
-[ "$status" = 0 ] || fail "the reusing backup past the last crash point ended with $status"
-echo "killed a reusing backup at each of $((n - 1)) file operations"
+}
+crash_each_operation " of a backup reusing number 1" restart_sequence check_listable_sets
 echo "ok"

@@ -16,6 +16,7 @@
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
 #include "runtime/run_state.h"
+#include "tests/support/fault_loop.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_drives.h"
 
@@ -79,6 +80,14 @@ class FaultLoopTest : public testing::Test {
     rs().data_drive = "C:";
     gui.infos.clear();
   }
+  // Whole records of the files, each by its table entry's record size.
+  static long records_of(const Files& files) {
+    long records = 0;
+    for (const auto& [name, bytes] : files)
+      for (const auto& e : data_file_table)
+        if (e.file_name == name) records += static_cast<long>(bytes.size() / e.record_size);
+    return records;
+  }
   // Records the set holds when it decodes whole; -1 otherwise.
   long set_records(int number) {
     const std::string dir_raw = drives.read('D', "WSICH-TELMORD/" + make_set_name(number) + ".W01");
@@ -105,11 +114,7 @@ class FaultLoopTest : public testing::Test {
 };
 
 TEST_F(FaultLoopTest, BackupWritesAWholeSetOrNoneAndKeepsEarlierSets) {
-  long data_records = 0;
-  for (const auto& [name, bytes] : data) {
-    for (const auto& e : data_file_table)
-      if (e.file_name == name) data_records += static_cast<long>(bytes.size() / e.record_size);
-  }
+  const long data_records = records_of(data);
   for (bool persistent : {false, true}) {
     int64_t n = 1;
     for (;; ++n) {
@@ -165,46 +170,35 @@ TEST_F(FaultLoopTest, AReusedNumberHoldsTheOldSetTheNewSetOrNone) {
   ASSERT_EQ(rs().run_ok, 1);
   const std::string old_dir = drives.read('D', "WSICH-TELMORD/TMR00001.W01");
   const std::string old_blocks = drives.read('D', "WSICH-TELMORD/TMR00001.001");
-  const long old_records = set_records(1);
-  ASSERT_GT(old_records, 0);
-  long new_records = 0;
-  for (const auto& [name, bytes] : data)
-    for (const auto& e : data_file_table)
-      if (e.file_name == name) new_records += static_cast<long>(bytes.size() / e.record_size);
+  ASSERT_GT(set_records(1), 0);
+  const long new_records = records_of(data);
+  ASSERT_NE(set_records(1), new_records);
 
-  for (bool persistent : {false, true}) {
-    int64_t n = 1;
-    for (;; ++n) {
-      SCOPED_TRACE(testing::Message() << (persistent ? "persistent" : "once") << " fault at " << n);
-      for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
-      drives.write('D', "WSICH-TELMORD/TMR00001.W01", old_dir);
-      drives.write('D', "WSICH-TELMORD/TMR00001.001", old_blocks);
-      put_sequence(0);
-      fresh_run();
-      platform::reset_faults();
-      platform::inject_fault_at(n, platform::kAccessDenied, persistent);
-      run_backup_window(0, true, false, 'D');
-      const int64_t ops = platform::file_op_count();
-      platform::reset_faults();
-      platform::clear_io_result();
-
-      if (drives.exists('D', "WSICH-TELMORD/TMR00001.001")) {
-        const bool old_whole = drives.read('D', "WSICH-TELMORD/TMR00001.W01") == old_dir &&
-                               drives.read('D', "WSICH-TELMORD/TMR00001.001") == old_blocks;
-        EXPECT_TRUE(old_whole || set_records(1) == new_records) << "records " << set_records(1);
-      }
-      if (rs().run_ok == 1) {
-        EXPECT_EQ(set_records(1), new_records);
-      }
-      if (!persistent) {
-        EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/~TMR00001.001"));
-        EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/~TMR00001.W01"));
-      }
-      if (ops < n) break;
-      ASSERT_LT(n, 2000) << "the backup does not end";
+  const auto prepare = [&] {
+    for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
+    drives.write('D', "WSICH-TELMORD/TMR00001.W01", old_dir);
+    drives.write('D', "WSICH-TELMORD/TMR00001.001", old_blocks);
+    put_sequence(0);
+    fresh_run();
+  };
+  const auto job = [] { run_backup_window(0, true, false, 'D'); };
+  const auto check = [&](const FaultRun& run) {
+    platform::reset_faults();
+    platform::clear_io_result();
+    if (drives.exists('D', "WSICH-TELMORD/TMR00001.001")) {
+      const bool old_whole = drives.read('D', "WSICH-TELMORD/TMR00001.W01") == old_dir &&
+                             drives.read('D', "WSICH-TELMORD/TMR00001.001") == old_blocks;
+      EXPECT_TRUE(old_whole || set_records(1) == new_records) << "records " << set_records(1);
     }
-    EXPECT_GT(n, 20);
-  }
+    if (rs().run_ok == 1) {
+      EXPECT_EQ(set_records(1), new_records);
+    }
+    if (!run.persistent) {
+      EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/~TMR00001.001"));
+      EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/~TMR00001.W01"));
+    }
+  };
+  EXPECT_GT(fault_loop(prepare, job, check, platform::kAccessDenied), 20);
 }
 
 TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
