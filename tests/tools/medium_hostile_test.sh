@@ -84,8 +84,11 @@ row 1 'already holds set TMR00000 \(--force' - backup src backups 0
 row 1 'unknown option --frce' - backup --frce src backups 0
 # 4. messages come with their words; 8. the source is only read (it lacks ERRTEXT.DAT and is
 # read-only, and the snapshot covers it)
-row 0 'Die Datensicherung Nr\. 0 .*wurde erstellt' out8 backup src out8
-row 0 'Die Datensicherung Nr\. 0 .*wurde erstellt' backups backup --force src backups 0
+# (Set 0 is written by the engine as set 1 in a folder of the tool's own: its message names 1.)
+row 0 'Die Datensicherung Nr\. 1 .*wurde erstellt' out8 backup src out8
+row 0 'Die Datensicherung Nr\. 1 .*wurde erstellt' backups backup --force src backups 0
+[ -f out8/TMR00000.001 ] && [ -f out8/TMR00000.W01 ] && [ ! -e out8/TMR00001.001 ] ||
+  fail "backup src out8 did not write set TMR00000"
 # 5. missing folders and files, folders for files, unknown commands
 row 1 'sets: missing: no such folder' - sets missing
 row 1 'file.txt is not a folder' - sets file.txt
