@@ -95,7 +95,8 @@ restart_sequence() {
     backup || fail "no set 1 to reuse"
     printf '\0%.0s' $(seq 24) >"$ROOT/WTELMORD/ss.dat"
   fi
-  head -c 608 /dev/urandom >>"$ROOT/WTELMORD/TMR/STAMM.DAT"
+  # Other bytes, the same size: every run has as many operations as the last.
+  head -c 608 /dev/urandom | dd of="$ROOT/WTELMORD/TMR/STAMM.DAT" bs=608 count=1 conv=notrunc status=none
 }
 crash_each_operation " of a backup reusing number 1" restart_sequence check_listable_sets
 echo "ok"
