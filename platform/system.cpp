@@ -54,6 +54,8 @@ std::string lock_file_name(const std::string& name) {
 }
 
 uint32_t tick_offset = 0;
+bool ticks_held = false;
+uint32_t held_ticks = 0;
 std::vector<std::pair<int, int>>* tone_sink = nullptr;
 std::vector<void (*)()> handlers;
 std::function<void(int, bool)> exit_hook;
@@ -114,9 +116,17 @@ NamedLock create_named_lock(const std::string& name) {
   return NamedLock::unavailable;
 }
 
-uint32_t tick_count() { return raw_ticks() + tick_offset; }
+uint32_t tick_count() { return ticks_held ? held_ticks : raw_ticks() + tick_offset; }
 
-void set_tick_count(uint32_t value) { tick_offset = value - raw_ticks(); }
+void set_tick_count(uint32_t value) {
+  tick_offset = value - raw_ticks();
+  held_ticks = value;
+}
+
+void hold_tick_count(bool held) {
+  set_tick_count(tick_count());
+  ticks_held = held;
+}
 
 void sleep_ms(int32_t ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

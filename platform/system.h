@@ -21,6 +21,8 @@ std::vector<std::string> named_lock_folders();
 uint32_t tick_count();
 // Tests: moves the origin so that the counter reads `value` now.
 void set_tick_count(uint32_t value);
+// Tests: stops the counter where it stands (it then moves only by set_tick_count), or lets it run on.
+void hold_tick_count(bool held);
 // Sleeps `ms` milliseconds; returns at once for 0 or less.
 void sleep_ms(int32_t ms);
 

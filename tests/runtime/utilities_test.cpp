@@ -57,10 +57,12 @@ TEST(WaitMs, SleepsForTheRemainingTimeAcrossTheTickWrap) {
   for (const auto& c : cases) {
     EventsEveryUi ui(c.event_step_ms == 0 ? 1000 : c.event_step_ms);
     set_ui(&ui);
+    platform::hold_tick_count(true);  // only the scripted waits move the clock, however busy the machine
     platform::set_tick_count(0xFFFFFFFFu - 20);
     const uint32_t start = platform::tick_count();
     wait_ms(60);
     const uint32_t end = platform::tick_count();
+    platform::hold_tick_count(false);
     set_ui(nullptr);
     // The scripted clock moves only by the waits, so the pending events are processed first.
     EXPECT_EQ(ui.pumps, 1) << c.event_step_ms;
