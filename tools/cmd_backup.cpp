@@ -1,5 +1,6 @@
-// telmor-medium backup / sets / verify: writes a backup set of a data folder with the program's
-// own backup engine, lists the sets of a backup folder, and checks a set without writing.
+// telmor-medium backup / restore / sets / verify: writes a backup set of a data folder with the
+// program's own backup engine, reads one back with its restore engine, lists the sets of a backup
+// folder, and checks a set without writing.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "runtime/text.h"
 #include "tools/command.h"
 #include "tools/host_files.h"
+#include "tools/scratch.h"
 #include "tools/tool_drives.h"
 
 namespace fs = std::filesystem;
@@ -175,6 +177,121 @@ int cmd_backup(Args& args) {
   return 0;
 }
 
+// The two files of the set that SET names: its directory file (.W01), its data file (.001) or
+// its name with its folder; the extension's letter case does not matter.
+struct SetFiles {
+  fs::path base;  // folder and name, without extension
+  fs::path dir_file, data_file;
+};
+
+SetFiles set_files(const std::string& set) {
+  SetFiles f;
+  f.base = set;
+  const std::string ext = upper_ascii(f.base.extension().string());
+  if (ext == ".001" || ext == ".W01") f.base.replace_extension();
+  f.dir_file = set_file(f.base, ".W01");
+  f.data_file = set_file(f.base, ".001");
+  return f;
+}
+
+std::string no_such_set(const std::string& set, const SetFiles& f) {
+  const std::string name = f.base.filename().string();
+  return set + ": no such set (neither " + name + ".W01 nor " + name + ".001 is there)";
+}
+
+// Empty when the set's directory decodes and its data file holds every block it names, else
+// what is wrong; `dir` receives the directory.
+std::string set_problem(const SetFiles& f, SetDirectory& dir) {
+  std::string raw;
+  if (f.dir_file.empty()) return "no directory file";
+  if (f.data_file.empty()) return "no data file";
+  if (std::string why = read_host_file(f.dir_file, raw); !why.empty())
+    return "cannot read " + f.dir_file.string() + ": " + why;
+  if (raw.size() < set_directory_size) return "directory file too short";
+  if (!decode_set_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir))
+    return "directory does not describe a set";
+  if (std::string why = regular_file_problem(f.data_file); !why.empty())
+    return "cannot read " + f.data_file.string() + ": " + why;
+  uintmax_t blocks = 0;
+  for (const auto& e : dir.entries) blocks += e.block_count;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(f.data_file, ec);
+  if (ec) return "cannot read " + f.data_file.string() + ": " + ec.message();
+  if (size < blocks * backup_block_size) return "data file cut short";
+  return {};
+}
+
+// Drive D: holds a backup folder with the one set, under its own number; C: is `root`.
+bool prepare_restore_drives(ToolDrives& drives, const SetFiles& set, long number, const fs::path& root) {
+  const fs::path medium = drives.folder("medium");
+  const fs::path backups = drives.folder("medium/" + std::string(backup_dir.substr(1)));
+  if (medium.empty() || backups.empty()) return false;
+  const std::string name = make_set_name(number);
+  return drives.link(set.dir_file, backups / (name + ".W01")) &&
+         drives.link(set.data_file, backups / (name + ".001")) && drives.set_drive('c', root) &&
+         drives.set_drive('d', medium);
+}
+
+int cmd_restore(Args& args) {
+  const bool force = take_flag(args, "--force");
+  if (args.size() != 3) return usage_error("restore");
+  const SetFiles set = set_files(args[1]);
+  const fs::path root = args[2];
+  if (set.dir_file.empty() && set.data_file.empty()) return refuse("restore", no_such_set(args[1], set));
+  const std::string name = upper_ascii(set.base.filename().string());
+  const auto number = name.size() == 8 && name.compare(0, 3, std::string(short_name)) == 0
+                          ? parse_number(name.substr(3), 65535)
+                          : std::nullopt;
+  if (!number)
+    return refuse("restore", args[1] + ": a set is named " + std::string(short_name) +
+                                 " and a number of five digits up to 65535, as TMR00003");
+  SetDirectory dir;
+  if (std::string why = set_problem(set, dir); !why.empty())
+    return refuse("restore", set.base.filename().string() + " is damaged: " + why);
+
+  std::error_code ec;
+  const bool root_existed = fs::exists(fs::symlink_status(root, ec));
+  if (root_existed)
+    if (std::string why = folder_problem(args[2]); !why.empty()) return refuse("restore", why);
+  fs::path data = root_existed ? find_data_folder(root) : fs::path();
+  if (!data.empty() && !force && !fs::is_empty(data, ec))
+    return refuse("restore", args[2] + "'s folder WTELMORD\\TMR holds files already (--force writes "
+                                       "the set over them)");
+  // The first folder the run makes goes again, with what is in it, when no set was restored.
+  fs::path made;
+  std::error_code make_ec;
+  if (data.empty()) {
+    const fs::path found = root_existed ? find_ignoring_case(root, install_dir) : fs::path();
+    const fs::path install = found.empty() ? root / std::string(install_dir.substr(1)) : found;
+    data = install / "TMR";
+    for (const fs::path& p : {root, install, data})
+      if (made.empty() && !fs::exists(fs::symlink_status(p, ec))) made = fs::absolute(p);
+    if (!made.empty() && !scratch_add(made)) return refuse("restore", "cannot watch the folders it makes");
+    fs::create_directories(data, make_ec);
+  }
+  auto failed = [&](const std::string& why) {
+    if (!made.empty()) {
+      std::error_code ignored;
+      fs::remove_all(made, ignored);
+      scratch_drop(made);
+    }
+    return refuse("restore", why);
+  };
+  if (make_ec) return failed("cannot make the folder " + data.string() + ": " + make_ec.message());
+  ToolDrives drives;
+  if (!drives.open() || !prepare_restore_drives(drives, set, *number, fs::absolute(root)))
+    return failed("cannot prepare the drives for " + args[2]);
+  drives.open_messages(root);
+  reset_run_state();
+  rs().data_drive = "C:";
+  rs().restore_unattended = 1;
+  run_backup_window(0, false, false, 'D');
+  if (rs().run_ok != 1) return failed(make_set_name(*number) + " was not restored");
+  if (!made.empty()) scratch_drop(made);
+  std::printf("%s restored into %s\n", make_set_name(*number).c_str(), fs::absolute(data).c_str());
+  return 0;
+}
+
 int cmd_sets(Args& args) {
   if (args.size() != 2) return usage_error("sets");
   const fs::path folder = args[1];
@@ -270,6 +387,14 @@ const CommandRegistrar backup_command(
     "OUT_DIR (or 0) is written. A NUMBER whose set OUT_DIR holds already is refused unless\n"
     "--force is given.",
     "backup /media/stick/data backups 3", "--force", cmd_backup);
+const CommandRegistrar restore_command(
+    "restore", "[--force] SET DRIVE_ROOT",
+    "Reads the backup set SET back into DRIVE_ROOT's WTELMORD\\TMR with the application's own\n"
+    "restore, without windows. SET is named as for verify; it is checked before anything is\n"
+    "written. DRIVE_ROOT and its folders are made when missing and removed again when the restore\n"
+    "fails. A data folder that holds files already is refused unless --force is given; the set's\n"
+    "files are then written over the ones of the same name.",
+    "restore backups/TMR00003 /media/stick/data", "--force", cmd_restore);
 const CommandRegistrar sets_command(
     "sets", "DIR",
     "Lists the backup sets in DIR, oldest first: number, time written, the set's files and the\n"
