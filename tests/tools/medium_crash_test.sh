@@ -61,6 +61,13 @@ medium_whole_or_absent() {
 # The demonstration medium's example set is a copying backup: its kills cover that command too.
 "$tool" backup root out 5 >/dev/null 2>&1 || fail "backup"
 kill_at_each nothing sets out
+# A restore into a new folder: the folder is either gone or holds the whole data (a kill after
+# the restore, while the tool ends); a whole one is cleared for the next run.
+restored_whole_or_absent() {
+  [ ! -e restored ] && return 0
+  diff -r root/WTELMORD/TMR restored/WTELMORD/TMR >/dev/null && rm -rf restored
+}
+kill_at_each restored_whole_or_absent restore out/TMR00005 restored
 rm -rf demo
 kill_at_each medium_whole_or_absent demo demo msrc
 echo "ok"

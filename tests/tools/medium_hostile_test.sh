@@ -63,6 +63,21 @@ done
 mkdir planted
 ln -s ../victim.txt planted/d_tmrD.dat.tmp
 ln -s ../victim.txt planted/d_tmrD.dat
+# Sets for the restore: directory files too short and all 0xFF, a data file cut short, one all
+# 0xFF (whole in size, no block decodes), a directory file alone, a set under another name.
+mkdir damaged part
+mkdir part/WTELMORD
+printf 'not a set directory' > damaged/TMR00001.W01
+cp backups/TMR00000.001 damaged/TMR00001.001
+head -c "$(stat -c %s backups/TMR00000.W01)" /dev/zero | tr '\0' '\377' > damaged/TMR00006.W01
+cp backups/TMR00000.001 damaged/TMR00006.001
+cp backups/TMR00000.W01 damaged/TMR00002.W01
+head -c 100 backups/TMR00000.001 > damaged/TMR00002.001
+cp backups/TMR00000.W01 damaged/TMR00004.W01
+head -c "$(stat -c %s backups/TMR00000.001)" /dev/zero | tr '\0' '\377' > damaged/TMR00004.001
+cp backups/TMR00000.W01 damaged/TMR00005.W01
+cp backups/TMR00000.W01 damaged/set.W01
+cp backups/TMR00000.001 damaged/set.001
 chmod -R a-w src
 
 # 1. demo checks its inputs before it touches anything and replaces only what it may
@@ -106,9 +121,40 @@ row 1 'line 2: cannot read .*fifo: is not a regular file' - pack medium-src/fifo
 # 7. planted links in the output folder are replaced, not written through
 row 0 '2 files' planted pack medium-src/manifest.txt planted
 [ -f planted/d_tmrD.dat ] && [ ! -L planted/d_tmrD.dat ] || fail "d_tmrD.dat is still a link"
+# 11. restore: the set and the target are checked before anything is written; a failed restore
+# takes the folders it made away again
+row 1 'no such set' - restore missing/TMR00000 r
+row 1 'no such set' - restore backups/TMR00009 r
+row 1 'TMR00001 is damaged: directory file too short' - restore damaged/TMR00001 r
+row 1 'TMR00006 is damaged: directory does not describe a set' - restore damaged/TMR00006 r
+row 1 'TMR00002 is damaged: data file cut short' - restore damaged/TMR00002.001 r
+row 1 'TMR00005 is damaged: no data file' - restore damaged/TMR00005.W01 r
+row 1 'a set is named TMR and a number' - restore damaged/set r
+row 1 'file.txt is not a folder' - restore backups/TMR00000 file.txt
+row 1 'fifo is not a folder' - restore backups/TMR00000 fifo
+row 1 'holds files already \(--force' - restore backups/TMR00000 src
+row 1 'TMR00004 was not restored' - restore damaged/TMR00004 r
+row 1 'TMR00004 was not restored' part restore damaged/TMR00004 part
+[ ! -e part/WTELMORD/TMR ] || fail "a failed restore left part/WTELMORD/TMR"
+row 2 'usage: telmor-medium restore' - restore backups/TMR00000
+row 1 'unknown option --frce' - restore --frce backups/TMR00000 r
+row 0 'TMR00000 restored into' r restore backups/TMR00000 r
+# The round trip: every data file comes back byte for byte; the set holds the missing optional
+# ERRTEXT.DAT as an empty file.
+same_as_source() {
+  local f
+  for f in src/WTELMORD/TMR/*; do cmp -s "$f" "r/WTELMORD/TMR/${f##*/}" || return 1; done
+  [ "$(ls r/WTELMORD/TMR)" = "$( (ls src/WTELMORD/TMR; echo ERRTEXT.DAT) | sort)" ] &&
+    [ ! -s r/WTELMORD/TMR/ERRTEXT.DAT ]
+}
+same_as_source || fail "the restored data differ from the source"
+echo changed > r/WTELMORD/TMR/STAMM.DAT
+row 0 'TMR00000 restored into' r restore --force backups/TMR00000.W01 r
+same_as_source || fail "--force did not write the set over the data"
 # 10. help on one command
 row 0 'SET is the set.s directory file \(TMR[0-9]+\.W01\).*' - help verify
 row 0 'example:' - help sets
+row 0 'telmor-medium restore backups/TMR00003 ' - help restore
 row 1 'unknown command "nonsense"' - help nonsense
 
 # The demonstration medium took the empty folder's place whole.
