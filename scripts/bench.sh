@@ -3,6 +3,7 @@
 # spends. Each round runs, alternating a small and a large generated data folder:
 #   window   the real telmor-setup installing on C from a medium whose set holds the data:
 #            copy of the set and restore through the backup window, driven with xdotool
+#   restore  telmor-medium restore (the restore engine without windows) into an empty folder
 #   backup   telmor-medium backup (the backup engine without windows; it flushes its set)
 #   tar -x, tar -c, and both followed by sync
 # The marginal cost per byte is (large - small) / (bytes large - bytes small), so start-up and
@@ -81,6 +82,11 @@ for size in small large; do
   tar -cf "$W/$size/data.tar" -C "$W/$size/data/WTELMORD" TMR
 done
 
+restore_tool() {  # SIZE
+  rm -rf "$W/$1/restored"
+  sync
+  timed restore "$1" "$TOOL" restore "$W/$1/set/TMR00000" "$W/$1/restored"
+}
 backup_tool() {  # SIZE
   rm -rf "$W/$1/data/WSICH-TELMORD" "$W/$1/data/WTELMORD/ss.dat"
   timed backup "$1" "$TOOL" backup "$W/$1/data"
@@ -112,6 +118,8 @@ for ((round = 1; round <= ROUNDS; round++)); do
     sync
     install_on_c window $size "$W/$size/medium"
     [ $round -gt 1 ] || same_folder "$W/$size/data/WTELMORD/TMR" "$E2E_TMP/drive_c/WTELMORD/TMR"
+    restore_tool $size
+    [ $round -gt 1 ] || same_folder "$W/$size/data/WTELMORD/TMR" "$W/$size/restored/WTELMORD/TMR"
     backup_tool $size
     tar_x "tar-x" $size untar
     tar_x "tar-x+sync" $size untar_sync
@@ -144,8 +152,8 @@ awk -v small="${BYTES[small]}" -v large="${BYTES[large]}" -v rounds="$ROUNDS" '
   END {
     printf "data: %.1f MB and %.1f MB, medians of %d alternated rounds\n", small / 1e6, large / 1e6, rounds
     printf "%-12s %10s %10s %10s %10s %9s %9s\n", "", "wall small", "wall large", "cpu small", "cpu large", "wall ns/B", "cpu ns/B"
-    split("window backup tar-x tar-x+sync tar-c tar-c+sync", kinds, " ")
-    for (k = 1; k <= 6; k++) {
+    split("window restore backup tar-x tar-x+sync tar-c tar-c+sync", kinds, " ")
+    for (k = 1; k <= 7; k++) {
       kind = kinds[k]
       if (!((kind " small wall") in list)) { printf "%-12s (not measured)\n", kind; continue }
       printf "%-12s %10.3f %10.3f %10.3f %10.3f %9.2f %9.2f\n", kind,
@@ -155,6 +163,10 @@ awk -v small="${BYTES[small]}" -v large="${BYTES[large]}" -v rounds="$ROUNDS" '
     }
     print "marginal cost ratios:"
     printf "  restore through the window / tar -x      (cpu)  %s\n", ratio(marginal("window", "cpu"), marginal("tar-x", "cpu"))
+    printf "  restore without windows    / tar -x      (wall) %s  (cpu) %s\n",
+           ratio(marginal("restore", "wall"), marginal("tar-x", "wall")), ratio(marginal("restore", "cpu"), marginal("tar-x", "cpu"))
+    printf "  restore without windows    / tar -x+sync (wall) %s\n",
+           ratio(marginal("restore", "wall"), marginal("tar-x+sync", "wall"))
     printf "  backup without windows     / tar -c      (wall) %s  (cpu) %s\n",
            ratio(marginal("backup", "wall"), marginal("tar-c", "wall")), ratio(marginal("backup", "cpu"), marginal("tar-c", "cpu"))
     printf "  backup without windows     / tar -c+sync (wall) %s\n",
