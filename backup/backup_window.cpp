@@ -5,6 +5,7 @@
 
 #include "backup/backup_engine.h"
 #include "backup/backup_state.h"
+#include "backup/backup_ui.h"
 #include "backup/restore.h"
 #include "platform/io_result.h"
 #include "runtime/catalogue.h"
@@ -57,7 +58,7 @@ void show_progress(bool done) {
     percent = progress_percent_of(s.progress_count, s.progress_total);
   }
   progress_percent = percent;
-  ui().show_progress(percent, cached_progress_line(percent, s.backup_mode == 1));
+  backup_ui().show_progress(percent, cached_progress_line(percent, s.backup_mode == 1));
 }
 
 void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, char drive) {
@@ -78,7 +79,7 @@ void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, 
   w.label1 = plain_text(9601);
   w.label4 = Text<warning_length>(plain_text(9901) + plain_text(9904)).str();
   platform::clear_io_result();
-  ui().run_backup_window(w, [] {
+  backup_ui().run_backup_window(w, [] {
     if (rs().backup_mode == 1)
       run_backup();
     else

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "backup/backup_ui.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
@@ -104,10 +105,10 @@ void scan_backup_folders() {
 void show_backup_drive_choice() {
   RunState& s = rs();
   s.backup_drive_choice = 0;
-  DriveChoiceWindow w;
+  BackupDriveChoiceWindow w;
   w.label1 = std::string(backup_dir.substr(1)) + " auf verschiedenen Laufwerken gefunden";
   for (int i = 0; i < s.backup_drive_count; ++i) w.items.push_back(s.backup_drives[i] + "   ");
-  int picked = ui().show_backup_drive_choice(w);
+  int picked = backup_ui().show_backup_drive_choice(w);
   if (picked >= 1 && picked <= s.backup_drive_count) s.backup_drive_choice = static_cast<uint8_t>(picked);
 }
 
@@ -138,5 +139,5 @@ void show_medium_drive_window() {
     rs().exit_key = 0;
     return true;
   };
-  ui().show_drive_entry(w);
+  backup_ui().show_drive_entry(w);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "conversion/conversion_ui.h"
 #include "platform/record_file.h"
 #include "runtime/io_check.h"
 #include "runtime/run_state.h"
@@ -108,7 +109,7 @@ void make_empty_yearly_record(uint8_t* record, const YearlyLayout& layout, uint1
       set_teich_label(record, i, num_to_str(static_cast<int32_t>(i)));
 }
 
-void run_conversion() { ui().run_conversion_window(umsetzrout::Timer1Timer); }
+void run_conversion() { conversion_ui().run_conversion_window(umsetzrout::Timer1Timer); }
 
 namespace umsetzrout {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "installer/setup_ui.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "runtime/constants.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
-#include "runtime/ui.h"
 
 namespace {
 constexpr std::string_view install_folder = install_dir.substr(1);
@@ -40,15 +40,15 @@ void propose_drive() {
   RunState& s = rs();
   if (s.found_drive_count == 0) return;
   if (s.found_drive_count == 1) {
-    ui().set_setup_letter(s.found_drives[0]);
+    setup_ui().set_setup_letter(s.found_drives[0]);
     return;
   }
-  ui().set_setup_letter("");
+  setup_ui().set_setup_letter("");
   s.chosen_index = 0;
   DriveChoiceWindow w;
   w.label1 = std::string(install_folder) + " auf verschiedenen Laufwerken gefunden";
   for (uint8_t i = 0; i < s.found_drive_count; ++i) w.items.push_back(s.found_drives[i] + "   ");
-  const int pick = ui().show_drive_choice(w);
+  const int pick = setup_ui().show_drive_choice(w);
   s.chosen_index = (pick >= 1 && pick <= s.found_drive_count) ? static_cast<uint8_t>(pick) : 0;
-  if (s.chosen_index != 0) ui().set_setup_letter(s.found_drives[s.chosen_index - 1]);
+  if (s.chosen_index != 0) setup_ui().set_setup_letter(s.found_drives[s.chosen_index - 1]);
 }

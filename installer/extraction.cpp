@@ -7,6 +7,7 @@
 
 #include "installer/archive_format.h"
 #include "installer/file_copy.h"
+#include "installer/setup_ui.h"
 #include "platform/drives.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
@@ -100,7 +101,7 @@ void extract_archive() {
     const ArchiveEntry& entry = dir.entries[k - 1];
     if (entry.name.empty()) continue;
 
-    ui().set_status(entry.name + " wird kopiert");
+    setup_ui().set_status(entry.name + " wird kopiert");
     wait_ms(10);
 
     if (!lands_in_install_folder(entry.name, platform::current_dir())) {
@@ -143,7 +144,7 @@ void extract_archive() {
   platform::close(directory);
   platform::clear_io_result();
   rs().run_ok = 1;
-  ui().set_status("Alle Programmdateien erfolgreich kopiert");
+  setup_ui().set_status("Alle Programmdateien erfolgreich kopiert");
   copy_documents();
   hourglass_off();
 }

@@ -8,6 +8,7 @@
 #include "conversion/data_files.h"
 #include "conversion/umsetzrout.h"
 #include "installer/extraction.h"
+#include "installer/setup_ui.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
@@ -36,13 +37,13 @@ const std::string install_folders[] = {
 
 void reject_letter() {
   ui().message_box(cp1252("Ungültige Laufwerkbezeichnung"));
-  ui().set_setup_letter("");
-  ui().focus_setup_letter();
+  setup_ui().set_setup_letter("");
+  setup_ui().focus_setup_letter();
 }
 
 // The checks and the unpacking; leaves run_ok 1 only when everything was installed.
 void install_on_letter() {
-  const std::string field = ui().setup_letter();
+  const std::string field = setup_ui().setup_letter();
   const std::string letter = field.substr(0, 1);
   if (letter.empty() || letter[0] < 'C' || letter[0] > 'Z') return reject_letter();
   if (platform::set_current_dir(letter + ":\\") != 0) return reject_letter();
@@ -55,14 +56,14 @@ void install_on_letter() {
     return;
   }
 
-  ui().disable_setup_buttons();
+  setup_ui().disable_setup_buttons();
   for (const auto& folder : install_folders) platform::make_dir(folder);
   platform::clear_io_result();
-  ui().hide_setup_prompt();
+  setup_ui().hide_setup_prompt();
 
   extract_archive();
   if (rs().run_ok == 0) return;
-  ui().set_status("Sie finden die Programme im Ordner \\WTELMORD auf Laufwerk " + letter);
+  setup_ui().set_status("Sie finden die Programme im Ordner \\WTELMORD auf Laufwerk " + letter);
 }
 
 // Opens the master file for reading and closes it again; the result of the opening.
@@ -114,5 +115,5 @@ void k_okClick() {
     show_info(32, 0, false);
   else
     ui().message_box("Installation abgebrochen");
-  program_end(Text<80>(ui().setup_caption()).str());
+  program_end(Text<80>(setup_ui().setup_caption()).str());
 }

@@ -135,18 +135,22 @@ void LoggingUi::set_setup_letter(const std::string& text) {
   inner_.set_setup_letter(text);
 }
 
-int LoggingUi::drive_choice(const DriveChoiceWindow& w, bool backup) {
-  const int pick = backup ? inner_.show_backup_drive_choice(w) : inner_.show_drive_choice(w);
+int LoggingUi::drive_choice(const std::string& label1, const std::vector<std::string>& items,
+                            int pick) {
   std::string answer = "none";
-  if (pick >= 1 && pick <= static_cast<int>(w.items.size()))
-    answer = joined_items({w.items[static_cast<std::size_t>(pick - 1)]});
-  log("drive choice: " + w.label1 + ": " + joined_items(w.items) + " -> " + answer);
+  if (pick >= 1 && pick <= static_cast<int>(items.size()))
+    answer = joined_items({items[static_cast<std::size_t>(pick - 1)]});
+  log("drive choice: " + label1 + ": " + joined_items(items) + " -> " + answer);
   return pick;
 }
 
-int LoggingUi::show_drive_choice(const DriveChoiceWindow& w) { return drive_choice(w, false); }
+int LoggingUi::show_drive_choice(const DriveChoiceWindow& w) {
+  return drive_choice(w.label1, w.items, inner_.show_drive_choice(w));
+}
 
-int LoggingUi::show_backup_drive_choice(const DriveChoiceWindow& w) { return drive_choice(w, true); }
+int LoggingUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
+  return drive_choice(w.label1, w.items, inner_.show_backup_drive_choice(w));
+}
 
 void LoggingUi::show_drive_entry(const DriveEntryWindow& w) {
   std::string answer = "cancel";

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "runtime/ui.h"
+#include "installer/program_ui.h"
 
 class RunLog {
  public:
@@ -39,9 +40,9 @@ std::string run_outcome(int status);
 
 // Logs every operation and the answer it got, then passes it on to `inner`. Lines that begin
 // "window " stand for windows only a run with windows has (the closing screen).
-class LoggingUi : public Ui {
+class LoggingUi : public ProgramUi {
  public:
-  LoggingUi(Ui& inner, RunLog& log, bool windows) : inner_(inner), log_(log), windows_(windows) {}
+  LoggingUi(ProgramUi& inner, RunLog& log, bool windows) : inner_(inner), log_(log), windows_(windows) {}
 
   void message_box(const std::string& text) override;
   void set_status(const std::string& text) override;
@@ -63,7 +64,7 @@ class LoggingUi : public Ui {
   std::string setup_caption() override { return inner_.setup_caption(); }
 
   int show_drive_choice(const DriveChoiceWindow& w) override;
-  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
   void show_drive_entry(const DriveEntryWindow& w) override;
 
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
@@ -73,9 +74,9 @@ class LoggingUi : public Ui {
 
  private:
   void log(const std::string& cp1252_text);
-  int drive_choice(const DriveChoiceWindow& w, bool backup);
+  int drive_choice(const std::string& label1, const std::vector<std::string>& items, int pick);
 
-  Ui& inner_;
+  ProgramUi& inner_;
   RunLog& log_;
   bool windows_;
   int last_percent_ = -1;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "installer/drive_scan.h"
+#include "installer/setup_ui.h"
 #include "platform/drives.h"
 #include "platform/system.h"
 #include "runtime/run_state.h"
@@ -52,9 +53,9 @@ void setup_form_activate() {
     scan_drives();
     propose_drive();
   } else {
-    ui().set_setup_letter(preset_drive);
+    setup_ui().set_setup_letter(preset_drive);
   }
-  ui().focus_setup_letter();
+  setup_ui().focus_setup_letter();
 }
 
 void preset_setup_drive(const std::string& letter) { preset_drive = letter; }

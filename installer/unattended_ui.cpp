@@ -40,6 +40,7 @@ std::string UnattendedUi::setup_caption() {
 
 // Nobody picks a letter.
 int UnattendedUi::show_drive_choice(const DriveChoiceWindow&) { return 0; }
+int UnattendedUi::show_backup_drive_choice(const BackupDriveChoiceWindow&) { return 0; }
 
 // Nobody can type a letter: the window counts as cancelled.
 void UnattendedUi::show_drive_entry(const DriveEntryWindow&) {}

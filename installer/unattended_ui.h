@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/system.h"
-#include "runtime/ui.h"
+#include "installer/program_ui.h"
 
-class UnattendedUi : public Ui {
+class UnattendedUi : public ProgramUi {
  public:
   void message_box(const std::string& text) override;
   void set_status(const std::string& text) override;
@@ -33,6 +33,7 @@ class UnattendedUi : public Ui {
 
   int show_drive_choice(const DriveChoiceWindow& w) override;
   void show_drive_entry(const DriveEntryWindow& w) override;
+  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
 
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
   void show_progress(int, const std::string&) override {}

@@ -5,15 +5,14 @@
 #include <cstdlib>
 
 namespace {
-Ui* current = nullptr;
+UiSlot<Ui> slot("Ui");
 }
 
-Ui& ui() {
-  if (current == nullptr) {
-    std::fputs("telmor: no user interface installed\n", stderr);
-    std::abort();
-  }
-  return *current;
+void no_ui_installed(const char* interface_name) {
+  std::fprintf(stderr, "telmor: no user interface installed (%s)\n", interface_name);
+  std::abort();
 }
 
-void set_ui(Ui* instance) { current = instance; }
+Ui& ui() { return slot.get(); }
+
+void set_ui(Ui* instance) { slot.set(instance); }

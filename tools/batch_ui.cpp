@@ -14,8 +14,6 @@ void BatchUi::print(const std::string& caption, const std::string& text) {
 
 void BatchUi::message_box(const std::string& text) { print("TELMOR-Setup", text); }
 
-void BatchUi::set_status(const std::string& text) { print("status", text); }
-
 WindowResult BatchUi::show_info_window(const InfoWindow& w) {
   print(w.caption, w.text);
   const std::string key = w.caption + "\n" + w.text;
@@ -30,4 +28,18 @@ WindowResult BatchUi::show_question_window(const QuestionWindow& w) {
   return WindowResult::yes;
 }
 
-int BatchUi::show_drive_choice(const DriveChoiceWindow& w) { return w.items.empty() ? 0 : 1; }
+int BatchUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
+  return w.items.empty() ? 0 : 1;
+}
+
+InstalledBatchUi::InstalledBatchUi() {
+  set_ui(&ui);
+  set_backup_ui(&ui);
+  set_viewer_ui(&ui);
+}
+
+InstalledBatchUi::~InstalledBatchUi() {
+  set_ui(nullptr);
+  set_backup_ui(nullptr);
+  set_viewer_ui(nullptr);
+}

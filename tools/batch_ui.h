@@ -1,17 +1,18 @@
 // A user interface for the medium maker: no windows. Every window is answered as if confirmed,
 // every message goes to stderr. A prompt that comes back again and again is given up, so a
-// broken medium ends the run instead of looping.
+// broken medium ends the run instead of looping. It serves the backup run and the lists it shows.
 #pragma once
 
 #include <string>
 
+#include "backup/backup_ui.h"
 #include "platform/system.h"
 #include "runtime/ui.h"
+#include "viewer/viewer_ui.h"
 
-class BatchUi : public Ui {
+class BatchUi : public Ui, public BackupUi, public ViewerUi {
  public:
   void message_box(const std::string& text) override;
-  void set_status(const std::string& text) override;
   void pump() override {}
   void wait_events(int32_t timeout_ms) override { platform::sleep_ms(timeout_ms); }
   void set_wait_cursor(bool) override {}
@@ -22,22 +23,14 @@ class BatchUi : public Ui {
   void show_help_window(const HelpWindow&) override {}
   void show_closing_screen(const ClosingScreen&) override {}
 
-  std::string setup_letter() override { return {}; }
-  void set_setup_letter(const std::string&) override {}
-  void focus_setup_letter() override {}
-  void hide_setup_prompt() override {}
-  void disable_setup_buttons() override {}
-  std::string setup_caption() override { return {}; }
-
-  int show_drive_choice(const DriveChoiceWindow& w) override;
-  // Nobody can type a letter: the window counts as cancelled.
-  void show_drive_entry(const DriveEntryWindow&) override {}
-
   void run_backup_window(const BackupWindow&, const std::function<void()>& work) override {
     work();
   }
   void show_progress(int, const std::string&) override {}
-  void run_conversion_window(const std::function<void()>& work) override { work(); }
+  // Nobody can type a letter: the window counts as cancelled.
+  void show_drive_entry(const DriveEntryWindow&) override {}
+  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+
   // Closed without a choice.
   void show_table_viewer(const TableViewerWindow&) override {}
 
@@ -48,4 +41,13 @@ class BatchUi : public Ui {
   void print(const std::string& caption, const std::string& text);
   std::string last_text_;
   int repeats_ = 0;
+};
+
+// Installs a BatchUi for as long as it lives.
+struct InstalledBatchUi {
+  BatchUi ui;
+  InstalledBatchUi();
+  ~InstalledBatchUi();
+  InstalledBatchUi(const InstalledBatchUi&) = delete;
+  InstalledBatchUi& operator=(const InstalledBatchUi&) = delete;
 };

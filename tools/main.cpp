@@ -114,14 +114,12 @@ int run_command(Args args) {
 }
 
 int main(int argc, char** argv) {
-  BatchUi batch;
-  set_ui(&batch);
+  InstalledBatchUi batch;
   if (argc < 2) {
     print_usage(stderr);
     return 2;
   }
   const int status = run_command(Args(argv + 1, argv + argc));
   scratch_finish();
-  set_ui(nullptr);
   return status;
 }

@@ -10,6 +10,7 @@
 #include "runtime/utilities.h"
 #include "viewer/list_layout.h"
 #include "viewer/viewer_layout.h"
+#include "viewer/viewer_ui.h"
 
 namespace {
 
@@ -106,5 +107,5 @@ void run_table_viewer() {
   };
   w.on_help = [] { show_help(); };
 
-  ui().show_table_viewer(w);
+  viewer_ui().show_table_viewer(w);
 }

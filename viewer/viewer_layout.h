@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ui.h"
+#include "viewer/viewer_ui.h"
 
 struct ViewerInputs {
   int work_width = 0;

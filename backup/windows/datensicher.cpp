@@ -1,10 +1,11 @@
-// The backup window Tdatensicherfrm and FltkUi::run_backup_window / show_progress.
+// The backup window Tdatensicherfrm and FltkBackupUi::run_backup_window / show_progress.
 #include "backup/windows/datensicher.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Progress.H>
 
+#include "backup/windows/fltk_backup_ui.h"
 #include "platform/system.h"
 #include "runtime/windows/fltk_ui.h"
 
@@ -105,13 +106,13 @@ void Tdatensicherfrm::show_progress(int percent, const std::string& line) {
   }
 }
 
-void FltkUi::run_backup_window(const BackupWindow& w, const std::function<void()>& work) {
+void FltkBackupUi::run_backup_window(const BackupWindow& w, const std::function<void()>& work) {
   Tdatensicherfrm form(w, work);
   form.FormActivate();
   fltk_ui::run_modal(&form);
 }
 
-void FltkUi::show_progress(int percent, const std::string& line) {
+void FltkBackupUi::show_progress(int percent, const std::string& line) {
   if (Tdatensicherfrm::current != nullptr)
     Tdatensicherfrm::current->show_progress(percent, line);
   else

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/ui.h"
+#include "backup/backup_ui.h"
 
 class Fl_Box;
 class Fl_Progress;

@@ -1,4 +1,4 @@
-// The drive entry window Tdatensicherlwfrm and FltkUi::show_drive_entry.
+// The drive entry window Tdatensicherlwfrm and FltkBackupUi::show_drive_entry.
 #include "backup/windows/datensicherlw.h"
 
 #include <FL/Fl.H>
@@ -6,6 +6,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Return_Button.H>
 
+#include "backup/windows/fltk_backup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/window_keys.h"
@@ -77,7 +78,7 @@ void Tdatensicherlwfrm::okClick() {
 
 void Tdatensicherlwfrm::abbrechenClick() { hide(); }
 
-void FltkUi::show_drive_entry(const DriveEntryWindow& w) {
+void FltkBackupUi::show_drive_entry(const DriveEntryWindow& w) {
   Tdatensicherlwfrm form(w);
   fltk_ui::run_modal(&form);
 }

@@ -1,4 +1,4 @@
-// The backup drive choice Tinputzeiglwsfrm and FltkUi::show_backup_drive_choice.
+// The backup drive choice Tinputzeiglwsfrm and FltkBackupUi::show_backup_drive_choice.
 #include "backup/windows/inputzeiglws.h"
 
 #include <FL/Fl.H>
@@ -7,6 +7,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Round_Button.H>
 
+#include "backup/windows/fltk_backup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/window_keys.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kItemHeight = 20;
 }
 
-Tinputzeiglwsfrm::Tinputzeiglwsfrm(const DriveChoiceWindow& w) : Fl_Double_Window(478, 315) {
+Tinputzeiglwsfrm::Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w) : Fl_Double_Window(478, 315) {
   color(FL_BACKGROUND_COLOR);
   size_range(478, 315, 478, 315);
   // A choice is always made: nothing but the button closes the window.
@@ -73,7 +74,7 @@ int Tinputzeiglwsfrm::handle(int event) {
   return Fl_Double_Window::handle(event);
 }
 
-int FltkUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
+int FltkBackupUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
   Tinputzeiglwsfrm form(w);
   fltk_ui::run_modal(&form);
   return form.choice;

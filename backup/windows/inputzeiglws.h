@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "runtime/ui.h"
+#include "backup/backup_ui.h"
 
 class Fl_Box;
 class Fl_Button;
@@ -15,7 +15,7 @@ class Fl_Round_Button;
 
 class Tinputzeiglwsfrm : public Fl_Double_Window {
  public:
-  explicit Tinputzeiglwsfrm(const DriveChoiceWindow& w);
+  explicit Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w);
   int handle(int event) override;
 
   void RadioGroup1Click(int index);

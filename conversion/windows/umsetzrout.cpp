@@ -1,4 +1,4 @@
-// The conversion window Tumsetzroutfrm and FltkUi::run_conversion_window.
+// The conversion window Tumsetzroutfrm and FltkConversionUi::run_conversion_window.
 #include "conversion/windows/umsetzrout.h"
 
 #include <FL/Enumerations.H>
@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "conversion/windows/fltk_conversion_ui.h"
 #include "runtime/windows/fltk_ui.h"
 
 namespace {
@@ -46,7 +47,7 @@ void Tumsetzroutfrm::Timer1Timer() {
   hide();
 }
 
-void FltkUi::run_conversion_window(const std::function<void()>& work) {
+void FltkConversionUi::run_conversion_window(const std::function<void()>& work) {
   Tumsetzroutfrm frm(work);
   fltk_ui::run_modal(&frm);
 }

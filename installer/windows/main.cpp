@@ -14,19 +14,19 @@
 #include "installer/setup_options.h"
 #include "installer/setup_start.h"
 #include "installer/unattended_ui.h"
+#include "installer/windows/fltk_program_ui.h"
 #include "installer/windows/setupunit.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/log_file.h"
 #include "platform/system.h"
 #include "runtime/text.h"
-#include "runtime/windows/fltk_ui.h"
 
 namespace {
 
 // With TELMOR_ECHO_MESSAGES set, plain message boxes are also written to stderr, so that tests
 // driving the real program can read them.
-class SetupUi : public FltkUi {
+class EchoingUi : public FltkProgramUi {
  public:
   void message_box(const std::string& text) override {
     if (std::getenv("TELMOR_ECHO_MESSAGES") != nullptr) {
@@ -95,13 +95,13 @@ int main(int argc, char** argv) {
   unattended = options.unattended;
 
   // The unattended run never creates a window, so FLTK never opens the display.
-  static SetupUi* fltk = nullptr;
+  static EchoingUi* fltk = nullptr;
   static UnattendedUi batch;
-  Ui* base = &batch;
-  if (!unattended) base = fltk = new SetupUi;
+  ProgramUi* base = &batch;
+  if (!unattended) base = fltk = new EchoingUi;
   static std::unique_ptr<LoggingUi> logging;
   if (run_log) logging = std::make_unique<LoggingUi>(*base, *run_log, !unattended);
-  Ui& shown = logging ? static_cast<Ui&>(*logging) : *base;
+  ProgramUi& shown = logging ? static_cast<ProgramUi&>(*logging) : *base;
 
   const std::string drive_error = platform::init_drives();
   if (run_log) {
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     shown.message_box(cp1252(drive_error));
     platform::end_immediately(1);
   }
-  set_ui(&shown);
+  shown.install();
   apply_free_space_overrides();
   acquire_instance_guard();
   preset_setup_drive(options.drive);

@@ -9,6 +9,7 @@
 
 #include "installer/install_run.h"
 #include "installer/setup_start.h"
+#include "installer/windows/fltk_setup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/pictures.h"
@@ -146,17 +147,11 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
 
   fltk_ui::centre(this);
   the_form = this;
-  fltk_ui::status_sink = [](const std::string& text) {
-    if (the_form != nullptr) the_form->Label5->set_text(fltk_ui::u8(text));
-  };
 }
 
 Tsetupfrm::~Tsetupfrm() {
   Fl::remove_timeout(activate_timer, this);
-  if (the_form == this) {
-    the_form = nullptr;
-    fltk_ui::status_sink = nullptr;
-  }
+  if (the_form == this) the_form = nullptr;
   Image1->image(nullptr);
   delete picture_;
   k_esc->deimage(nullptr);
@@ -184,34 +179,38 @@ void Tsetupfrm::k_okClick() { ::k_okClick(); }
 
 void Tsetupfrm::k_escClick() { hide(); }
 
-std::string FltkUi::setup_letter() {
+void FltkSetupUi::set_status(const std::string& text) {
+  if (Tsetupfrm* f = Tsetupfrm::current()) f->Label5->set_text(fltk_ui::u8(text));
+}
+
+std::string FltkSetupUi::setup_letter() {
   Tsetupfrm* f = Tsetupfrm::current();
   return f ? cp1252(f->Edit1->value()) : std::string();
 }
 
-void FltkUi::set_setup_letter(const std::string& text) {
+void FltkSetupUi::set_setup_letter(const std::string& text) {
   if (Tsetupfrm* f = Tsetupfrm::current()) f->Edit1->value(fltk_ui::u8(text).c_str());
 }
 
-void FltkUi::focus_setup_letter() {
+void FltkSetupUi::focus_setup_letter() {
   if (Tsetupfrm* f = Tsetupfrm::current()) fltk_ui::focus_field(f->Edit1);
 }
 
-void FltkUi::hide_setup_prompt() {
+void FltkSetupUi::hide_setup_prompt() {
   if (Tsetupfrm* f = Tsetupfrm::current()) {
     f->Label2->hide();
     f->Edit1->hide();
   }
 }
 
-void FltkUi::disable_setup_buttons() {
+void FltkSetupUi::disable_setup_buttons() {
   if (Tsetupfrm* f = Tsetupfrm::current()) {
     f->k_esc->deactivate();
     f->k_ok->deactivate();
   }
 }
 
-std::string FltkUi::setup_caption() {
+std::string FltkSetupUi::setup_caption() {
   Tsetupfrm* f = Tsetupfrm::current();
   return f ? cp1252(f->label()) : std::string();
 }

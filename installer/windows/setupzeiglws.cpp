@@ -1,10 +1,11 @@
-// Tsetupzeiglwsfrm and FltkUi::show_drive_choice.
+// Tsetupzeiglwsfrm and FltkSetupUi::show_drive_choice.
 #include "installer/windows/setupzeiglws.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include "installer/windows/fltk_setup_ui.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/window_keys.h"
 
@@ -93,7 +94,7 @@ int Tsetupzeiglwsfrm::handle(int event) {
   return Fl_Double_Window::handle(event);
 }
 
-int FltkUi::show_drive_choice(const DriveChoiceWindow& w) {
+int FltkSetupUi::show_drive_choice(const DriveChoiceWindow& w) {
   Tsetupzeiglwsfrm form(w);
   fltk_ui::centre(&form);
   fltk_ui::run_modal(&form);

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "runtime/ui.h"
+#include "installer/setup_ui.h"
 
 class Tsetupzeiglwsfrm : public Fl_Double_Window {
  public:

@@ -1,4 +1,4 @@
-// The shared members of the FLTK user interface: message box, status line, event pump, cursor.
+// The shared members of the FLTK user interface: message box, event pump, cursor, work area.
 #include "runtime/windows/fltk_ui.h"
 
 #include <FL/Fl.H>
@@ -75,9 +75,6 @@ void centre(Fl_Window* w) {
 
 std::string u8(const std::string& cp1252_text) { return to_utf8(cp1252_text); }
 
-// The setup window registers its status label here when it is built.
-std::function<void(const std::string&)> status_sink;
-
 }  // namespace fltk_ui
 
 namespace {
@@ -135,10 +132,6 @@ void FltkUi::message_box(const std::string& text) {
   // The box draws its text as a label: an "@" (an archive name may hold one) must be doubled.
   MessageBox box(label_text(text));
   fltk_ui::run_modal(&box);
-}
-
-void FltkUi::set_status(const std::string& text) {
-  if (fltk_ui::status_sink) fltk_ui::status_sink(text);
 }
 
 void FltkUi::pump() { Fl::check(); }

@@ -18,6 +18,7 @@
 #include "backup/backup_window.h"
 #include "backup/windows/datensicher.h"
 #include "backup/windows/datensicherlw.h"
+#include "backup/windows/fltk_backup_ui.h"
 #include "backup/windows/inputzeiglws.h"
 #include "platform/system.h"
 #include "runtime/bytes.h"
@@ -32,12 +33,15 @@ namespace {
 
 struct UiScope {
   FltkUi fltk;
+  FltkBackupUi backup;
   UiScope() {
     reset_run_state();
     set_ui(&fltk);
+    set_backup_ui(&backup);
   }
   ~UiScope() {
     set_ui(nullptr);
+    set_backup_ui(nullptr);
     reset_run_state();
   }
 };
@@ -96,7 +100,7 @@ TEST(BackupWindow, RestoreIsCentredWithoutWarningAndCannotBeClosed) {
   rs().backup_mode = 0;
   BackupWindowSeen seen;
   const uint32_t start = platform::tick_count();
-  ui().run_backup_window(window_of(false, false), [&] { look_at_backup_window(seen); });
+  backup_ui().run_backup_window(window_of(false, false), [&] { look_at_backup_window(seen); });
   ASSERT_TRUE(seen.ran);
   EXPECT_TRUE(seen.shown);
   EXPECT_LT(platform::tick_count() - start, 5000u);
@@ -122,7 +126,7 @@ TEST(BackupWindow, BackupSitsAtItsPlaceAndShowsTheWarning) {
   UiScope scope;
   rs().backup_mode = 1;
   BackupWindowSeen seen;
-  ui().run_backup_window(window_of(true, true), [&] { look_at_backup_window(seen); });
+  backup_ui().run_backup_window(window_of(true, true), [&] { look_at_backup_window(seen); });
   ASSERT_TRUE(seen.ran);
   EXPECT_EQ(seen.x, 210);
   EXPECT_EQ(seen.y, 164);
@@ -184,7 +188,7 @@ TEST(BackupWindow, EventsAreDispatchedByTimeAndTheBarRepaintsWhileTheEngineRuns)
   UiScope scope;
   rs().backup_mode = 0;
   PumpSeen seen;
-  ui().run_backup_window(window_of(false, false), [&] { run_records(seen); });
+  backup_ui().run_backup_window(window_of(false, false), [&] { run_records(seen); });
   EXPECT_EQ(seen.first, 1);
   EXPECT_EQ(seen.clock_standing, 0);  // 2999 records, the clock standing
   EXPECT_EQ(seen.bar_standing, 30);   // the bar is set all the same
@@ -240,7 +244,7 @@ TEST(DriveEntryWindow, TypedLetterTurnsUpperCaseAndRefusalKeepsTheWindow) {
     s->edit_after_typing = frm->Edit1->value();
     frm->ok->do_callback();
   }, &seen);
-  ui().show_drive_entry(w);
+  backup_ui().show_drive_entry(w);
   EXPECT_EQ(seen.title, "Sicherungslaufwerk");
   EXPECT_TRUE(seen.open_after_refusal);
   EXPECT_EQ(seen.edit_after_typing, "D");
@@ -287,7 +291,7 @@ TEST_P(DriveEntryOverBackupWindow, TakesAllInputAndItsFieldIsSelected) {
                        closed = !form->shown();
                      }});
   steps.start();
-  ui().run_backup_window(backup, [&] { ui().show_drive_entry(entry); });
+  backup_ui().run_backup_window(backup, [&] { backup_ui().show_drive_entry(entry); });
   ASSERT_TRUE(steps.finished());
   EXPECT_EQ(modal, form);  // compared as addresses only: the window is gone
   EXPECT_TRUE(focus_on_field);
@@ -328,7 +332,7 @@ struct ChoiceSeen {
 TEST(BackupDriveChoice, ButtonWaitsForAPickAndTheGroupFitsTheItems) {
   UiScope scope;
   ChoiceSeen seen;
-  DriveChoiceWindow w;
+  BackupDriveChoiceWindow w;
   w.label1 = "WSICH-TELMORD auf verschiedenen Laufwerken gefunden";
   w.items = {"C   ", "F   "};
   Fl::add_timeout(0.2, [](void* data) {
@@ -346,7 +350,7 @@ TEST(BackupDriveChoice, ButtonWaitsForAPickAndTheGroupFitsTheItems) {
     s->button_active_after = frm->button_ok->active();
     frm->button_ok->do_callback();
   }, &seen);
-  const int picked = ui().show_backup_drive_choice(w);
+  const int picked = backup_ui().show_backup_drive_choice(w);
   EXPECT_EQ(picked, 2);
   EXPECT_EQ(seen.w, 478);
   EXPECT_EQ(seen.group_h, 20 * 2 + 32);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "conversion/umsetzrout.h"
+#include "conversion/windows/fltk_conversion_ui.h"
 #include "conversion/windows/umsetzrout.h"
 #include "platform/system.h"
 #include "runtime/run_state.h"
@@ -61,7 +62,9 @@ TEST(ConversionWindow, ShowsConvertsAfterItsTimerAndClosesItself) {
   drives.write('C', stamm_path, stamm);
   rs().cleanup_procedure = empty_procedure;
   FltkUi fltk;
+  FltkConversionUi conversion;
   set_ui(&fltk);
+  set_conversion_ui(&conversion);
 
   Probe p;
   p.drives = &drives;
@@ -71,6 +74,7 @@ TEST(ConversionWindow, ShowsConvertsAfterItsTimerAndClosesItself) {
   const uint32_t elapsed = platform::tick_count() - start;
   Fl::remove_timeout(probe, &p);
   set_ui(nullptr);
+  set_conversion_ui(nullptr);
 
   ASSERT_TRUE(p.ran);
   EXPECT_TRUE(p.shown) << "the conversion window was not on screen";

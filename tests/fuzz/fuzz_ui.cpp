@@ -44,6 +44,11 @@ int FuzzUi::show_drive_choice(const DriveChoiceWindow&) {
   return 0;
 }
 
+int FuzzUi::show_backup_drive_choice(const BackupDriveChoiceWindow&) {
+  count_window();
+  return 0;
+}
+
 void FuzzUi::show_drive_entry(const DriveEntryWindow&) { count_window(); }
 
 void FuzzUi::run_backup_window(const BackupWindow&, const std::function<void()>& work) {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "runtime/ui.h"
+#include "installer/program_ui.h"
 
-class FuzzUi : public Ui {
+class FuzzUi : public ProgramUi {
  public:
   // Windows shown since the last reset; a run that never stops opening windows is a finding.
   int64_t windows = 0;
@@ -32,6 +32,7 @@ class FuzzUi : public Ui {
   std::string setup_caption() override { return {}; }
   int show_drive_choice(const DriveChoiceWindow& w) override;
   void show_drive_entry(const DriveEntryWindow& w) override;
+  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
   void show_progress(int percent, const std::string& line) override;
   void run_conversion_window(const std::function<void()>& work) override;

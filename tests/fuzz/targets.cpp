@@ -95,7 +95,7 @@ struct World {
     close_kept_files();
     reset_everything();
     fuzz_ui().reset();
-    set_ui(&fuzz_ui());
+    fuzz_ui().install();
   }
   // Files the routine left open, the kept ones closed first. The backup engine's sequence file
   // is kept by the engine itself, which closes it on its next run.
@@ -111,7 +111,7 @@ struct World {
     // follows, so they are closed lest the descriptors run out.
     for (int fd : files_left_open()) ::close(fd);
     reset_everything();
-    set_ui(nullptr);
+    ProgramUi::uninstall();
   }
 };
 

@@ -58,7 +58,7 @@ std::set<std::string> files_below(const std::string& root) {
 TEST(ExtractionFaults, SuccessOnlyWhenWholeAndNothingOutsideTheInstallation) {
   TempDrives drives("CDE");
   ConfirmingUi ui;
-  set_ui(&ui);
+  ui.install();
   std::vector<ArchiveEntry> dir;
   std::string stream;
   for (const auto& e : entries) {
@@ -113,7 +113,7 @@ TEST(ExtractionFaults, SuccessOnlyWhenWholeAndNothingOutsideTheInstallation) {
   const int64_t ops = fault_loop(prepare, job, check, platform::kAccessDenied);
   EXPECT_GT(ops, 20);
   close_catalogue();
-  set_ui(nullptr);
+  ScriptedUi::uninstall();
 }
 
 }  // namespace

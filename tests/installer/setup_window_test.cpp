@@ -11,7 +11,7 @@
 #include "installer/windows/setupzeiglws.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
-#include "runtime/windows/fltk_ui.h"
+#include "installer/windows/fltk_program_ui.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -46,10 +46,10 @@ void type_key(Fl_Window* w, int keysym, const char* text) {
 class SetupWindow : public testing::Test {
  protected:
   TempDrives drives{"C"};
-  FltkUi fltk;
+  FltkProgramUi fltk;
 
-  void SetUp() override { set_ui(&fltk); }
-  void TearDown() override { set_ui(nullptr); }
+  void SetUp() override { fltk.install(); }
+  void TearDown() override { FltkProgramUi::uninstall(); }
 };
 
 TEST_F(SetupWindow, ControlsSitWhereTheyBelongWithTheirTexts) {

@@ -104,11 +104,17 @@ void ScriptedUi::hide_setup_prompt() { events.push_back({"hide_prompt", {}, {}, 
 void ScriptedUi::disable_setup_buttons() { events.push_back({"disable_buttons", {}, {}, {}}); }
 std::string ScriptedUi::setup_caption() { return cp1252(caption); }
 
-int ScriptedUi::show_drive_choice(const DriveChoiceWindow& w) {
-  std::string items;
-  for (const auto& i : w.items) items += "[" + to_utf8(i) + "]";
-  events.push_back({"drive_choice", {}, to_utf8(w.label1), items});
+int ScriptedUi::drive_choice(const std::string& label1, const std::vector<std::string>& items) {
+  std::string shown;
+  for (const auto& i : items) shown += "[" + to_utf8(i) + "]";
+  events.push_back({"drive_choice", {}, to_utf8(label1), shown});
   return next("drive_choice", events.back().text).index;
+}
+
+int ScriptedUi::show_drive_choice(const DriveChoiceWindow& w) { return drive_choice(w.label1, w.items); }
+
+int ScriptedUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
+  return drive_choice(w.label1, w.items);
 }
 
 void ScriptedUi::show_drive_entry(const DriveEntryWindow& w) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ui.h"
+#include "installer/program_ui.h"
 
 // One recorded operation. Texts are UTF-8 (converted at this boundary, as on screen).
 struct UiEvent {
@@ -31,7 +31,7 @@ struct UnansweredWindow : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class ScriptedUi : public Ui {
+class ScriptedUi : public ProgramUi {
  public:
   std::vector<UiEvent> events;
   std::deque<UiAnswer> answers;
@@ -68,6 +68,7 @@ class ScriptedUi : public Ui {
   std::string setup_caption() override;
   int show_drive_choice(const DriveChoiceWindow& w) override;
   void show_drive_entry(const DriveEntryWindow& w) override;
+  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
   void show_progress(int percent, const std::string& line) override;
   void run_conversion_window(const std::function<void()>& work) override;
@@ -78,11 +79,13 @@ class ScriptedUi : public Ui {
 
  private:
   UiAnswer next(const std::string& kind, const std::string& text);
+  // Both drive choice windows are recorded and answered as "drive_choice".
+  int drive_choice(const std::string& label1, const std::vector<std::string>& items);
 };
 
 // Installs a fresh ScriptedUi for the life of a test.
 struct ScopedScriptedUi {
   ScriptedUi ui;
-  ScopedScriptedUi() { set_ui(&ui); }
-  ~ScopedScriptedUi() { set_ui(nullptr); }
+  ScopedScriptedUi() { ui.install(); }
+  ~ScopedScriptedUi() { ScriptedUi::uninstall(); }
 };

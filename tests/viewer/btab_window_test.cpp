@@ -20,6 +20,7 @@
 #include "viewer/list_layout.h"
 #include "viewer/viewer_layout.h"
 #include "viewer/windows/btab.h"
+#include "viewer/windows/fltk_viewer_ui.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ class ViewerWindowTest : public testing::Test {
  protected:
   TempDrives drives{"C"};
   FltkUi fltk;
+  FltkViewerUi viewer;
 
   void SetUp() override {
     drives.mkdir('C', "WTELMORD");
@@ -67,8 +69,12 @@ class ViewerWindowTest : public testing::Test {
     rs().cleanup_procedure = empty_procedure;
     rs().dialog_title = "Vorhandene Sicherungen";
     set_ui(&fltk);
+    set_viewer_ui(&viewer);
   }
-  void TearDown() override { set_ui(nullptr); }
+  void TearDown() override {
+    set_ui(nullptr);
+    set_viewer_ui(nullptr);
+  }
 
   void make_list(const std::vector<Row>& rows, int current) {
     list_open(50, SeparatorPositions{}, "Nr.      Satz");
@@ -374,7 +380,7 @@ TEST(ViewerWindow, AfterTheHelpWindowEnterChooses) {
                        viewer->hide();
                      }});
   steps.start();
-  FltkUi().show_table_viewer(h.view);
+  FltkViewerUi().show_table_viewer(h.view);
   ASSERT_TRUE(steps.finished());
   EXPECT_TRUE(viewer_modal);
   EXPECT_TRUE(grid_focused);

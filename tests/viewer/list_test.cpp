@@ -291,11 +291,11 @@ class ViewerReadTest : public ListTest {
   CapturingUi capture;
   void SetUp() override {
     ListTest::SetUp();
-    set_ui(&capture);
+    capture.install();
     list_open(50, no_separators, "x");
     add_rows({{"a", 1}, {"b", 2}});
   }
-  void TearDown() override { set_ui(&ui); }
+  void TearDown() override { ui.install(); }
   // Leaves only the first row in the row file.
   void cut_to_one_row() {
     platform::seek(rs().list_file, 1);

@@ -1,4 +1,4 @@
-// The table viewer window and FltkUi::show_table_viewer.
+// The table viewer window and FltkViewerUi::show_table_viewer.
 #include "viewer/windows/btab.h"
 
 #include <FL/Enumerations.H>
@@ -8,6 +8,7 @@
 
 #include "runtime/windows/fltk_ui.h"
 #include "viewer/viewer_layout.h"
+#include "viewer/windows/fltk_viewer_ui.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ void Tbtabfrm::button_hilfeClick() {
   if (view.on_help) view.on_help();
 }
 
-void FltkUi::show_table_viewer(const TableViewerWindow& w) {
+void FltkViewerUi::show_table_viewer(const TableViewerWindow& w) {
   Tbtabfrm form(w);
   fltk_ui::run_modal(&form);
 }

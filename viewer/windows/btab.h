@@ -7,7 +7,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Table.H>
 
-#include "runtime/ui.h"
+#include "viewer/viewer_ui.h"
 
 class Tbtabfrm;
 

@@ -64,7 +64,7 @@ struct Fixture {
   int64_t bytes = 0;
   Fixture() {
     bytes = write_data(drives.host('C', "WTELMORD/TMR"));
-    set_ui(&ui);
+    ui.install();
   }
 };
 
