@@ -30,8 +30,6 @@ void open_test_catalogue(const TempDrives& drives, char drive) {
 
 BackupTest::BackupTest() { open_test_catalogue(drives); }
 
-BackupTest::~BackupTest() { close_catalogue(); }
-
 std::string BackupTest::msg(const std::string& id, const std::string& insert) {
   return id + " <" + insert + ">";
 }

@@ -17,7 +17,6 @@ void open_test_catalogue(const TempDrives& drives, char drive = 'C');
 class BackupTest : public testing::Test {
  protected:
   BackupTest();
-  ~BackupTest() override;
 
   // The text of catalogue entry kind+number as the fixture catalogue holds it, insert filled.
   static std::string msg(const std::string& id, const std::string& insert = "");

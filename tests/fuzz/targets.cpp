@@ -77,22 +77,12 @@ bool names_sequence_file(int fd) {
   return t.size() >= 7 && t.substr(t.size() - 7) == "/ss.dat";
 }
 
-// Closes the files the runtime keeps open between routines (the catalogue, the set's data file,
-// the list file).
-void close_kept_files() {
-  close_catalogue();
-  if (set_data_file.is_open()) platform::close(set_data_file);
-  if (rs().list_file.is_open()) platform::close(rs().list_file);
-  platform::clear_io_result();
-}
-
 // One input's world: fresh drives, a clean run state and the unattended interface.
 struct World {
   std::set<int> descriptors_before = open_descriptors();
   TempDrives drives;
   explicit World(std::string_view letters) : drives(letters) {
     platform::set_exit_hook([](int status, bool handlers) { throw ProgramExit{status, handlers}; });
-    close_kept_files();
     reset_everything();
     fuzz_ui().reset();
     fuzz_ui().install();

@@ -74,7 +74,6 @@ TEST(ExtractionFaults, SuccessOnlyWhenWholeAndNothingOutsideTheInstallation) {
   const std::set<std::string> medium_before = files_below(drives.host('E'));
 
   auto prepare = [&] {
-    close_catalogue();
     fs::remove_all(drives.host('C'));
     fs::remove_all(drives.host('D'));
     for (const char* f : {"WTELMORD/TMR", "WTELMORD/TDB", "WTELMORD/SPOOL", "WTELMORD/BILDER"})
@@ -112,7 +111,6 @@ TEST(ExtractionFaults, SuccessOnlyWhenWholeAndNothingOutsideTheInstallation) {
   };
   const int64_t ops = fault_loop(prepare, job, check, platform::kAccessDenied);
   EXPECT_GT(ops, 20);
-  close_catalogue();
   ScriptedUi::uninstall();
 }
 

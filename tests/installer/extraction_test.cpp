@@ -61,7 +61,6 @@ class Extraction : public testing::Test {
     ASSERT_EQ(platform::set_current_dir("D:\\"), 0);
     rs().source_dir = "E:\\\\";
   }
-  void TearDown() override { close_catalogue(); }
 
   // A well-formed archive on the medium: the catalogue first, then `items`.
   void put_archive(const std::vector<Item>& items) {

@@ -45,11 +45,9 @@ class InstallRoad : public testing::Test {
   ScopedScriptedUi scripted;
 
   void SetUp() override {
-    close_catalogue();
     fs::create_directory_symlink(medium, drives.table() + "/e:");
     rs().source_dir = "E:\\\\";
   }
-  void TearDown() override { close_catalogue(); }
 
   int press_ok(const std::string& letter) { return ::press_ok(scripted.ui, letter); }
   // Captions of the information windows, in order: "(9415)", "(32)", ...
@@ -112,7 +110,6 @@ TEST_F(InstallRoad, ASecondRunKeepsTheDataAndRestoresNothing) {
   fs::last_write_time(drives.host('C', "WTELMORD/TMR/TEICH.DAT"), fs::file_time_type::clock::now() - std::chrono::hours(1));
   const auto stamp = fs::last_write_time(drives.host('C', "WTELMORD/TMR/TEICH.DAT"));
 
-  close_catalogue();
   reset_everything();
   scripted.ui.events.clear();
   rs().source_dir = "E:\\\\";

@@ -59,7 +59,6 @@ class MediumArchive : public testing::Test {
                encode_catalogue({{'E', 1, "e"}, {'F', 1, "f"}, {'H', 1, "h"}, {'I', 32, "i"},
                                  {'K', 1, "k"}, {'T', 9610, "t"}, {'U', 2300, "u"}}));
   }
-  void TearDown() override { close_catalogue(); }
 
   std::string manifest(int extra_files, const std::string& extra_name = "\\WTELMORD\\F") {
     std::string m = "# demo\n\\WTELMORD\\TDB\\text.txt\tsrc/text.txt\n";

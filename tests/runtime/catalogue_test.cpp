@@ -17,9 +17,6 @@ class Catalogue : public testing::Test {
   ScopedScriptedUi scripted;
   ScriptedUi& ui = scripted.ui;
 
-  void SetUp() override { close_catalogue(); }
-  void TearDown() override { close_catalogue(); }
-
   void open(const std::vector<CatalogueRecord>& records) {
     put_catalogue(drives, records);
     open_catalogue("\\WTELMORD\\TDB");

@@ -24,10 +24,8 @@ class IoCheck : public testing::Test {
 
   void SetUp() override {
     cleanups = 0;
-    close_catalogue();
     drives.mkdir('C', "WTELMORD");
   }
-  void TearDown() override { close_catalogue(); }
 
   void start(const std::vector<CatalogueRecord>& records = window_texts()) {
     put_catalogue(drives, records);

@@ -39,7 +39,6 @@ class Messages : public testing::Test {
 
   void SetUp() override {
     set_ui(&ui);
-    close_catalogue();
     put_catalogue(drives, window_texts());
     open_catalogue("\\WTELMORD\\TDB");
     ASSERT_TRUE(catalogue_ok);
@@ -47,11 +46,7 @@ class Messages : public testing::Test {
     set_tones_on(rs().master_rec, 1);
     platform::record_tones(&tones);
   }
-  void TearDown() override {
-    platform::record_tones(nullptr);
-    close_catalogue();
-    set_ui(nullptr);
-  }
+  void TearDown() override { set_ui(nullptr); }
 };
 
 struct InfoCase {

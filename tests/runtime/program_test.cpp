@@ -26,8 +26,7 @@ class Program : public testing::Test {
   ScriptedUi& ui = scripted.ui;
 
   void SetUp() override {
-    close_catalogue();
-    forget_wide_desktop();
+    reset_everything();
     // Leftovers that a good start resets.
     rs().msg_insert = "alt";
     rs().help_no = 942;
@@ -37,7 +36,6 @@ class Program : public testing::Test {
     rs().exit_key = 27;
     rs().restore_unattended = 1;
   }
-  void TearDown() override { close_catalogue(); }
 
   // Ends the program and returns how it ended.
   ProgramExit end(const std::string& caption) {

@@ -6,12 +6,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "backup/backup_state.h"
 #include "platform/drives.h"
 #include "platform/fault.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "platform/system.h"
+#include "runtime/catalogue.h"
+#include "runtime/program.h"
 #include "runtime/run_state.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +73,16 @@ void TempDrives::mkdir(char drive, std::string_view rel) const {
   fs::create_directories(host(drive, rel));
 }
 
+void close_kept_files() {
+  close_catalogue();
+  if (set_data_file.is_open()) platform::close(set_data_file);
+  if (rs().list_file.is_open()) platform::close(rs().list_file);
+  platform::clear_io_result();
+}
+
 void reset_everything() {
+  close_kept_files();
+  forget_wide_desktop();
   reset_run_state();
   platform::clear_io_result();
   platform::reset_faults();

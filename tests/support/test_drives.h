@@ -34,5 +34,9 @@ class TempDrives {
   std::string table_;
 };
 
-// Resets the run state, pending code, faults, overrides and recorded tones.
+// Closes the files the runtime keeps open between routines: the catalogue, the backup set's data
+// file and the list file.
+void close_kept_files();
+// Resets the run for a test: closes the kept files, forgets the desktop width, resets the run
+// state, pending code, faults, overrides, recorded tones, termination handlers and file mode.
 void reset_everything();
