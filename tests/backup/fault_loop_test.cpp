@@ -62,12 +62,12 @@ class FaultLoopTest : public testing::Test {
   Files data = small_data();
 
   FaultLoopTest() {
-    gui.install();
+    set_ui(&gui);
     for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
   }
   ~FaultLoopTest() override {
     platform::close(set_data_file);
-    ScriptedUi::uninstall();
+    set_ui(nullptr);
   }
   void put_sequence(int32_t last) {
     std::string raw(sequence_record_size, '\0');
@@ -115,46 +115,41 @@ class FaultLoopTest : public testing::Test {
 
 TEST_F(FaultLoopTest, BackupWritesAWholeSetOrNoneAndKeepsEarlierSets) {
   const long data_records = records_of(data);
-  for (bool persistent : {false, true}) {
-    int64_t n = 1;
-    for (;; ++n) {
-      SCOPED_TRACE(testing::Message() << (persistent ? "persistent" : "once") << " fault at " << n);
-      for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
-      platform::erase_file("D:\\WSICH-TELMORD\\TMR00005.001");
-      platform::erase_file("D:\\WSICH-TELMORD\\TMR00005.W01");
-      platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.001");
-      platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.W01");
-      drives.write('D', "WSICH-TELMORD/TMR00004.001", "earlier set");
-      put_sequence(4);
-      const std::string sequence_before = sequence();
-      fresh_run();
-      platform::reset_faults();
-      platform::inject_fault_at(n, platform::kAccessDenied, persistent);
-      run_backup_window(0, true, false, 'D');
-      const int64_t ops = platform::file_op_count();
-      platform::reset_faults();
-      platform::clear_io_result();
-
-      EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00004.001"), "earlier set");
-      for (const auto& [name, bytes] : data)
-        EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/" + name) == bytes) << name << " changed";
-      if (rs().run_ok == 1) {
-        // An unreadable sequence file starts the numbering again at 1.
-        const int number = rs().set_name.str() == "TMR00001" ? 1 : 5;
-        EXPECT_EQ(make_set_name(number), rs().set_name.str());
-        EXPECT_EQ(set_records(number), data_records);
-      } else {
-        EXPECT_EQ(sequence(), sequence_before);
-        if (!persistent) {
-          EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/TMR00005.001"));
-          EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/TMR00005.W01"));
-        }
+  std::string sequence_before;
+  FaultLoop loop;
+  loop.code = platform::kAccessDenied;
+  loop.stop = FaultStop::first_run_without_fault;
+  loop.prepare = [&] {
+    for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
+    platform::erase_file("D:\\WSICH-TELMORD\\TMR00005.001");
+    platform::erase_file("D:\\WSICH-TELMORD\\TMR00005.W01");
+    platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.001");
+    platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.W01");
+    drives.write('D', "WSICH-TELMORD/TMR00004.001", "earlier set");
+    put_sequence(4);
+    sequence_before = sequence();
+    fresh_run();
+  };
+  loop.job = [] { run_backup_window(0, true, false, 'D'); };
+  loop.check = [&](const FaultRun& run) {
+    EXPECT_FALSE(run.stopped);
+    EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00004.001"), "earlier set");
+    for (const auto& [name, bytes] : data)
+      EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/" + name) == bytes) << name << " changed";
+    if (rs().run_ok == 1) {
+      // An unreadable sequence file starts the numbering again at 1.
+      const int number = rs().set_name.str() == "TMR00001" ? 1 : 5;
+      EXPECT_EQ(make_set_name(number), rs().set_name.str());
+      EXPECT_EQ(set_records(number), data_records);
+    } else {
+      EXPECT_EQ(sequence(), sequence_before);
+      if (!run.persistent) {
+        EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/TMR00005.001"));
+        EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/TMR00005.W01"));
       }
-      if (ops < n) break;
-      ASSERT_LT(n, 2000) << "the backup does not end";
     }
-    EXPECT_GT(n, 20);  // the loop did reach into the copy
-  }
+  };
+  EXPECT_GT(fault_loop(loop), 20);  // the loops did reach into the copy
 }
 
 // A sequence file that starts again at 0 while set 1 exists: the backup reuses the number.
@@ -206,60 +201,45 @@ TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
   fresh_run();
   run_backup_window(0, true, false, 'D');
   ASSERT_EQ(rs().run_ok, 1);
-  for (bool persistent : {false, true}) {
-    int64_t n = 1;
-    for (;; ++n) {
-      SCOPED_TRACE(testing::Message() << (persistent ? "persistent" : "once") << " fault at " << n);
-      for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, "old");
-      put_sequence(1);
-      fresh_run();
-      rs().restore_unattended = 1;
-      platform::reset_faults();
-      platform::inject_fault_at(n, platform::kAccessDenied, persistent);
-      bool stopped = false;  // the fatal stop of a list file that cannot be written
-      try {
-        run_backup_window(0, false, false, 'D');
-      } catch (const ProgramExit& e) {
-        stopped = true;
-        EXPECT_EQ(e.status, 2);
+  FaultLoop loop;
+  loop.code = platform::kAccessDenied;
+  loop.stop = FaultStop::first_run_without_fault;
+  loop.prepare = [&] {
+    for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, "old");
+    put_sequence(1);
+    fresh_run();
+    rs().restore_unattended = 1;
+  };
+  loop.job = [] { run_backup_window(0, false, false, 'D'); };
+  loop.check = [&](const FaultRun& run) {
+    // The only stop is the fatal one of a list file that cannot be written.
+    if (run.stopped) EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(platform::file_mode(), platform::FileMode::read_write);
+    if (!run.stopped) EXPECT_FALSE(set_data_file.is_open());
+    if (rs().run_ok == 1) {
+      for (const auto& [name, bytes] : data)
+        EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/" + name) == bytes) << name;
+    } else if (rs().exit_key == 27 || run.stopped) {
+      for (const auto& [name, bytes] : data)
+        EXPECT_EQ(drives.read('C', "WTELMORD/TMR/" + name), "old") << name;
+    } else {
+      if (!run.persistent) {
+        EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/STAMM.DAT"));
       }
-      const int64_t ops = platform::file_op_count();
-      platform::reset_faults();
-      platform::clear_io_result();
-      if (stopped) {
-        platform::close(set_data_file);
-        platform::close(rs().list_file);
+      // Every other file is the old one or the set's whole one, never a part; the master
+      // file comes last, so it is never the set's beside an old file.
+      const bool master_new = drives.read('C', "WTELMORD/TMR/STAMM.DAT") == data["STAMM.DAT"];
+      for (const auto& [name, bytes] : data) {
+        const std::string now = drives.read('C', "WTELMORD/TMR/" + name);
+        EXPECT_TRUE(now == bytes || (now == "old" && !master_new) || name == "STAMM.DAT") << name;
       }
-
-      EXPECT_EQ(platform::file_mode(), platform::FileMode::read_write);
-      EXPECT_FALSE(set_data_file.is_open());
-      if (rs().run_ok == 1) {
+      if (!run.persistent) {
         for (const auto& [name, bytes] : data)
-          EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/" + name) == bytes) << name;
-      } else if (rs().exit_key == 27 || stopped) {
-        for (const auto& [name, bytes] : data)
-          EXPECT_EQ(drives.read('C', "WTELMORD/TMR/" + name), "old") << name;
-      } else {
-        if (!persistent) {
-          EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/STAMM.DAT"));
-        }
-        // Every other file is the old one or the set's whole one, never a part; the master
-        // file comes last, so it is never the set's beside an old file.
-        const bool master_new = drives.read('C', "WTELMORD/TMR/STAMM.DAT") == data["STAMM.DAT"];
-        for (const auto& [name, bytes] : data) {
-          const std::string now = drives.read('C', "WTELMORD/TMR/" + name);
-          EXPECT_TRUE(now == bytes || (now == "old" && !master_new) || name == "STAMM.DAT") << name;
-        }
-        if (!persistent) {
-          for (const auto& [name, bytes] : data)
-            EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/~" + name)) << name;
-        }
+          EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/~" + name)) << name;
       }
-      if (ops < n) break;
-      ASSERT_LT(n, 2000) << "the restore does not end";
     }
-    EXPECT_GT(n, 20);
-  }
+  };
+  EXPECT_GT(fault_loop(loop), 20);
 }
 
 }  // namespace

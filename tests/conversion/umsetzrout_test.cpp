@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/system.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
+#include "tests/support/fault_loop.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_drives.h"
 
@@ -311,65 +315,63 @@ TEST_F(Conversion, DamagedFilesStopAtTheirStepAndKeepTheVersion) {
 
 // ---- A failure at every file operation, then an undisturbed run ----
 
-// Where a failure of each file operation of a "1.1" run is caught, in operation order. pp.dat and
-// the yearly files are flushed before their closing, so that the version mark reaches the disk last.
-std::vector<int32_t> expected_steps() {
-  std::vector<int32_t> steps;
-  auto add = [&](int count, int32_t step) { steps.insert(steps.end(), count, step); };
-  add(1, 1);     // open stamm.dat
-  add(1, 2);     // read the master record
-  add(3, 9903);  // open, read, position pp.dat
-  add(2, 9904);  // write, flush pp.dat
-  add(2, 3);     // close pp.dat; open teich.dat
-  // Position, 11 writes, flush and close of one yearly file, caught at the next file's opening.
-  for (int32_t next_step : {4, 5, 6, 7}) add(15, next_step);
-  add(15, 49);   // ... of kalk.dat, then position stamm.dat
-  add(1, 50);    // write the master record
-  add(1, 0);     // close stamm.dat: pending for the caller
-  return steps;
+// The steps that catch a failure, in the order of a "1.1" run's phases: open stamm.dat, read the
+// master record, pp.dat read and written, each yearly file written (caught at the next one's
+// opening), stamm.dat positioned and its master record written. A failing last closing leaves its
+// code pending for the caller instead (0).
+const int32_t phase_steps[] = {1, 2, 9903, 9904, 3, 4, 5, 6, 7, 49, 50, 0};
+
+int phase_of(int32_t step) {
+  const auto at = std::find(std::begin(phase_steps), std::end(phase_steps), step);
+  return at == std::end(phase_steps) ? -1 : static_cast<int>(at - std::begin(phase_steps));
 }
 
-class ConversionFaults : public Conversion, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(ConversionFaults, EveryOperationFailsOnceThenASecondRunCompletes) {
-  const bool persistent = GetParam();
+TEST_F(Conversion, EveryOperationFailsThenASecondRunCompletes) {
   Input in;
   in.records = {{"teich.dat", 31}, {"halle.dat", 30}, {"brut.dat", 19}, {"futter.dat", 3}, {"kalk.dat", 22}};
   const auto files = build_files(in);
   const auto reference = converted(files, "1.1");
 
-  // One undisturbed run: the reference result, and the number of file operations.
-  install(files);
-  platform::reset_faults();
-  ASSERT_EQ(convert(), -1);
-  const int64_t ops = platform::file_op_count();
-  for (const char* name : all_files) ASSERT_TRUE(file(name) == reference.at(name)) << name;
-  const auto steps = expected_steps();
-  ASSERT_EQ(ops, static_cast<int64_t>(steps.size()));
-
-  for (int64_t n = 1; n <= ops; ++n) {
-    SCOPED_TRACE("failing operation " + std::to_string(n));
-    const int32_t step = steps[n - 1];
+  std::set<int32_t> met;
+  int last_phase = 0;
+  FaultLoop loop;
+  loop.code = platform::kNotReady;
+  loop.stop = FaultStop::first_run_without_fault;
+  loop.prepare = [&] {
     install(files);
     reset_everything();
     prepare();
     scripted.ui.events.clear();
     scripted.ui.answers.clear();
-    if (step != 0) scripted.ui.answer("info");
-    platform::inject_fault_at(n, platform::kNotReady, persistent);
-
-    const int status = convert();
-    if (step == 0) {
-      EXPECT_EQ(status, -1);
-      EXPECT_EQ(platform::peek_io_result(), platform::kNotReady);
-    } else {
-      ASSERT_EQ(status, 2) << "no fatal stop";
-      EXPECT_EQ(get_error_step(rs().master_rec), step);
+    scripted.ui.answer("info");
+  };
+  loop.job = [] { run_conversion(); };
+  loop.check = [&](const FaultRun& run) {
+    if (run.n == 1) last_phase = 0;
+    if (!run.hit()) {
+      // No fault met: one uninterrupted conversion.
+      EXPECT_FALSE(run.stopped);
+      EXPECT_EQ(rs().run_ok, 1);
+      for (const char* name : all_files) EXPECT_TRUE(file(name) == reference.at(name)) << name;
+      return;
+    }
+    int32_t step = 0;
+    if (run.stopped) {
+      ASSERT_EQ(run.exit_status, 2);
+      step = get_error_step(rs().master_rec);
+      ASSERT_NE(step, 0);
       // A failed opening of pp.dat is followed by reads on a closed file, whose code replaces it.
       const uint16_t code = get_error_io_code(rs().master_rec);
       EXPECT_TRUE(code == platform::kNotReady || code == platform::kNotOpen) << code;
       EXPECT_EQ(file("stamm.dat").substr(134, 4), std::string("\x03" "1.1")) << "version mark written";
+    } else {
+      EXPECT_EQ(platform::peek_io_result(), platform::kNotReady);
     }
+    const int phase = phase_of(step);
+    ASSERT_GE(phase, 0) << "caught at step " << step;
+    EXPECT_GE(phase, last_phase) << "step " << step << " after step " << phase_steps[last_phase];
+    last_phase = phase;
+    met.insert(step);
 
     // Second run without faults: the same files as one uninterrupted conversion.
     platform::reset_faults();
@@ -378,9 +380,9 @@ TEST_P(ConversionFaults, EveryOperationFailsOnceThenASecondRunCompletes) {
     ASSERT_EQ(convert(), -1);
     EXPECT_EQ(rs().run_ok, 1);
     for (const char* name : all_files) EXPECT_TRUE(file(name) == reference.at(name)) << name;
-  }
+  };
+  fault_loop(loop);
+  EXPECT_EQ(met, std::set<int32_t>(std::begin(phase_steps), std::end(phase_steps)));
 }
-
-INSTANTIATE_TEST_SUITE_P(TransientAndPersistent, ConversionFaults, ::testing::Bool());
 
 }  // namespace

@@ -58,25 +58,6 @@ FuzzUi& fuzz_ui() {
   return instance;
 }
 
-// The process's open file descriptors.
-std::set<int> open_descriptors() {
-  std::set<int> fds;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return fds;
-  while (dirent* e = readdir(dir))
-    if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
-  fds.erase(dirfd(dir));
-  closedir(dir);
-  return fds;
-}
-
-bool names_sequence_file(int fd) {
-  char target[4096];
-  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
-  const std::string_view t(target, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return t.size() >= 7 && t.substr(t.size() - 7) == "/ss.dat";
-}
-
 // One input's world: fresh drives, a clean run state and the unattended interface.
 struct World {
   std::set<int> descriptors_before = open_descriptors();
@@ -91,10 +72,7 @@ struct World {
   // is kept by the engine itself, which closes it on its next run.
   std::vector<int> files_left_open() {
     close_kept_files();
-    std::vector<int> left;
-    for (int fd : open_descriptors())
-      if (descriptors_before.count(fd) == 0 && !names_sequence_file(fd)) left.push_back(fd);
-    return left;
+    return files_opened_since(descriptors_before);
   }
   ~World() {
     // A routine that ends the program leaves its files to the process end; here the next input

@@ -1,6 +1,10 @@
 // Temporary drive tables for the tests.
 #include "tests/support/test_drives.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,6 +82,34 @@ void close_kept_files() {
   if (set_data_file.is_open()) platform::close(set_data_file);
   if (rs().list_file.is_open()) platform::close(rs().list_file);
   platform::clear_io_result();
+}
+
+std::set<int> open_descriptors() {
+  std::set<int> fds;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return fds;
+  while (dirent* e = readdir(dir))
+    if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
+  fds.erase(dirfd(dir));
+  closedir(dir);
+  return fds;
+}
+
+namespace {
+bool names_sequence_file(int fd) {
+  char target[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  const std::string_view t(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return t.size() >= 7 && t.substr(t.size() - 7) == "/ss.dat";
+}
+}  // namespace
+
+std::vector<int> files_opened_since(const std::set<int>& before) {
+  close_kept_files();
+  std::vector<int> left;
+  for (int fd : open_descriptors())
+    if (before.count(fd) == 0 && !names_sequence_file(fd)) left.push_back(fd);
+  return left;
 }
 
 void reset_everything() {

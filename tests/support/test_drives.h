@@ -2,8 +2,10 @@
 // temporary directory, with small helpers to put and read files by drive and host-relative path.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Thrown by the exit hook that the test mains install, instead of ending the process.
 struct ProgramExit {
@@ -37,6 +39,11 @@ class TempDrives {
 // Closes the files the runtime keeps open between routines: the catalogue, the backup set's data
 // file and the list file.
 void close_kept_files();
+// The process's open file descriptors.
+std::set<int> open_descriptors();
+// Descriptors open now that were not in `before`, the kept files closed first. The backup
+// engine's sequence file does not count: the engine keeps it and closes it on its next run.
+std::vector<int> files_opened_since(const std::set<int>& before);
 // Resets the run for a test: closes the kept files, forgets the desktop width, resets the run
 // state, pending code, faults, overrides, recorded tones, termination handlers and file mode.
 void reset_everything();
