@@ -68,11 +68,7 @@ class EngineTest : public BackupTest {
   void put_data(const Files& files) {
     for (const auto& [name, bytes] : files) drives.write('C', tmr(name), bytes);
   }
-  void put_sequence(int32_t last_number) {
-    std::string raw(sequence_record_size, '\0');
-    put_i32le(reinterpret_cast<uint8_t*>(raw.data()), last_number);
-    drives.write('C', "WTELMORD/ss.dat", raw);
-  }
+  void put_sequence(int32_t last_number) { ::put_sequence(drives, last_number); }
   int32_t last_number() {
     std::string raw = drives.read('C', "WTELMORD/ss.dat");
     EXPECT_EQ(raw.size(), static_cast<std::size_t>(sequence_record_size));

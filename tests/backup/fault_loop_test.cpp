@@ -69,11 +69,7 @@ class FaultLoopTest : public testing::Test {
     platform::close(set_data_file);
     set_ui(nullptr);
   }
-  void put_sequence(int32_t last) {
-    std::string raw(sequence_record_size, '\0');
-    put_i32le(reinterpret_cast<uint8_t*>(raw.data()), last);
-    drives.write('C', "WTELMORD/ss.dat", raw);
-  }
+  void put_sequence(int32_t last) { ::put_sequence(drives, last); }
   std::string sequence() { return drives.read('C', "WTELMORD/ss.dat"); }
   void fresh_run() {
     reset_run_state();

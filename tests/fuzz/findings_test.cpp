@@ -26,11 +26,7 @@ class DamagedSequence : public BackupTest {
   }
   ~DamagedSequence() override { platform::close(set_data_file); }
 
-  void put_last_number(int32_t n) {
-    std::string raw(sequence_record_size, '\0');
-    put_i32le(reinterpret_cast<uint8_t*>(raw.data()), n);
-    drives.write('C', "WTELMORD/ss.dat", raw);
-  }
+  void put_last_number(int32_t n) { put_sequence(drives, n); }
   int32_t stored_last_number() {
     const std::string raw = drives.read('C', "WTELMORD/ss.dat");
     return raw.size() >= 4 ? get_i32le(reinterpret_cast<const uint8_t*>(raw.data())) : -99;

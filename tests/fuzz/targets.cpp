@@ -173,21 +173,7 @@ void plant_links(const TempDrives& d, char drive, const std::vector<std::string>
 // ---- A catalogue holding every text the engines ask for ----
 
 void put_catalogue(const TempDrives& d, char drive) {
-  const std::vector<std::pair<char, std::vector<uint16_t>>> numbers = {
-      {'E', {9403, 9404, 9406, 9602, 9603}},
-      {'F', {9910}},
-      {'H', {942, 962}},
-      {'I', {32, 9403, 9404, 9405, 9406, 9407, 9408, 9409, 9410, 9414, 9415, 9910}},
-      {'K', {1}},
-      {'T', {9510, 9601, 9602, 9603, 9604, 9608, 9609, 9610, 9802, 9901, 9904, 9907, 9929}},
-      {'U', {2300, 2301}},
-  };
-  std::vector<CatalogueRecord> records;
-  for (const auto& [kind, list] : numbers)
-    for (uint16_t n : list) records.push_back({kind, n, std::string(1, kind) + std::to_string(n) + " $$$"});
-  d.write(drive, "WTELMORD/TDB/text.txt", encode_catalogue(records));
-  open_catalogue(std::string(1, drive) + ":\\WTELMORD\\TDB");
-  if (!catalogue_ok) fail("the fixture catalogue does not open");
+  if (!open_engine_catalogue(d, drive)) fail("the fixture catalogue does not open");
 }
 
 // Size in bytes of a file named by a DOS path, -1 when it does not open.

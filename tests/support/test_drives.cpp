@@ -11,13 +11,16 @@
 #include <stdexcept>
 
 #include "backup/backup_state.h"
+#include "backup/set_format.h"
 #include "platform/drives.h"
 #include "platform/fault.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "platform/system.h"
+#include "runtime/bytes.h"
 #include "runtime/catalogue.h"
+#include "runtime/catalogue_format.h"
 #include "runtime/program.h"
 #include "runtime/run_state.h"
 
@@ -82,6 +85,30 @@ void close_kept_files() {
   if (set_data_file.is_open()) platform::close(set_data_file);
   if (rs().list_file.is_open()) platform::close(rs().list_file);
   platform::clear_io_result();
+}
+
+void put_sequence(const TempDrives& drives, int32_t last, char drive) {
+  std::string raw(sequence_record_size, '\0');
+  put_i32le(reinterpret_cast<uint8_t*>(raw.data()), last);
+  drives.write(drive, "WTELMORD/ss.dat", raw);
+}
+
+bool open_engine_catalogue(const TempDrives& drives, char drive) {
+  const std::vector<std::pair<char, std::vector<uint16_t>>> numbers = {
+      {'E', {9403, 9404, 9406, 9602, 9603}},
+      {'F', {9910}},
+      {'H', {942, 962}},
+      {'I', {32, 9403, 9404, 9405, 9406, 9407, 9408, 9409, 9410, 9414, 9415, 9910}},
+      {'K', {1}},
+      {'T', {9510, 9601, 9602, 9603, 9604, 9608, 9609, 9610, 9802, 9901, 9904, 9907, 9929}},
+      {'U', {2300, 2301}},
+  };
+  std::vector<CatalogueRecord> records;
+  for (const auto& [kind, list] : numbers)
+    for (uint16_t n : list) records.push_back({kind, n, std::string(1, kind) + std::to_string(n) + " <$$$>"});
+  drives.write(drive, "WTELMORD/TDB/text.txt", encode_catalogue(records));
+  open_catalogue(std::string(1, drive) + ":\\WTELMORD\\TDB");
+  return catalogue_ok;
 }
 
 std::set<int> open_descriptors() {

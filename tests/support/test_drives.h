@@ -2,6 +2,7 @@
 // temporary directory, with small helpers to put and read files by drive and host-relative path.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ class TempDrives {
 // Closes the files the runtime keeps open between routines: the catalogue, the backup set's data
 // file and the list file.
 void close_kept_files();
+// Writes the backup engine's sequence record \WTELMORD\ss.dat on `drive` holding `last`.
+void put_sequence(const TempDrives& drives, int32_t last, char drive = 'C');
+// Writes a catalogue holding every text the engines ask for ("I9403 <$$$>", ...) on `drive` and
+// opens it; returns whether it opened.
+bool open_engine_catalogue(const TempDrives& drives, char drive = 'C');
+
 // The process's open file descriptors.
 std::set<int> open_descriptors();
 // Descriptors open now that were not in `before`, the kept files closed first. The backup
