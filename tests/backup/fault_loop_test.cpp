@@ -62,12 +62,12 @@ class FaultLoopTest : public testing::Test {
   Files data = small_data();
 
   FaultLoopTest() {
-    set_ui(&gui);
+    gui.install();
     for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
   }
   ~FaultLoopTest() override {
     platform::close(set_data_file);
-    set_ui(nullptr);
+    ScriptedUi::uninstall();
   }
   void put_sequence(int32_t last) { ::put_sequence(drives, last); }
   std::string sequence() { return drives.read('C', "WTELMORD/ss.dat"); }

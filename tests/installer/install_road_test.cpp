@@ -208,10 +208,9 @@ TEST(InstallCrash, EveryStoppedFirstInstallationIsRepairedByTheNextRun) {
   for (int64_t n = 1;; ++n) {
     SCOPED_TRACE(testing::Message() << "stopped at operation " << n);
     TempDrives drives{"CD"};
-    close_catalogue();
     fs::create_directory_symlink(medium, drives.table() + "/e:");
     AnswerAllUi ui;
-    set_ui(&ui);
+    ui.install();
     rs().source_dir = "E:\\\\";
     platform::reset_faults();
     platform::inject_fault_at(n, platform::kNotReady, true);
@@ -229,7 +228,7 @@ TEST(InstallCrash, EveryStoppedFirstInstallationIsRepairedByTheNextRun) {
 
     reset_everything();
     AnswerAllUi again;
-    set_ui(&again);
+    again.install();
     rs().source_dir = "E:\\\\";
     ASSERT_EQ(press_ok(again, "C"), 0);
     close_catalogue();
@@ -238,7 +237,7 @@ TEST(InstallCrash, EveryStoppedFirstInstallationIsRepairedByTheNextRun) {
     for (const auto& [name, bytes] : demo)
       ASSERT_EQ(drives.read('C', "WTELMORD/TMR/" + name), bytes) << name;
     for (const auto& [name, bytes] : demo) EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/~" + name));
-    set_ui(nullptr);
+    ScriptedUi::uninstall();
     reset_everything();
     if (ops < n) break;
     ASSERT_LT(n, 5000) << "the installation does not end";
@@ -268,7 +267,6 @@ TEST(InstallPlanted, LinksAndFifosNeitherLeakNorHang) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDrives drives{"CD"};
-    close_catalogue();
     fs::create_directory_symlink(medium, drives.table() + "/e:");
     const fs::path outside = fs::path(drives.root()) / outside_name;
     fs::create_directories(outside);
@@ -281,7 +279,7 @@ TEST(InstallPlanted, LinksAndFifosNeitherLeakNorHang) {
       ASSERT_EQ(mkfifo(planted.c_str(), 0644), 0);
     }
     AnswerAllUi ui;
-    set_ui(&ui);
+    ui.install();
     rs().source_dir = "E:\\\\";
     const int status = press_ok(ui, "C");
     close_catalogue();
@@ -300,7 +298,7 @@ TEST(InstallPlanted, LinksAndFifosNeitherLeakNorHang) {
                        ui.of_kind("info").back().caption.find("(32)") != std::string::npos;
       EXPECT_FALSE(status == 0 && i32);
     }
-    set_ui(nullptr);
+    ScriptedUi::uninstall();
     reset_everything();
   }
 }
