@@ -208,11 +208,10 @@ void finish_restore() {
     s.exit_key = 27;  // the caller learns of the cancellation, not of the message's OK
   } else {
     show_info(9409, help_restore_failed, false);
-    platform::close(set_data_file);
     // Without the master file the application sees the data as incomplete.
     platform::erase_file(std::string(data_dir) + std::string(master_file_name));
   }
-  platform::close(set_data_file);
+  if (set_data_file.is_open()) platform::close(set_data_file);
   platform::clear_io_result();
 }
 

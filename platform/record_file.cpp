@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/drives.h"
 #include "platform/fault.h"
@@ -248,6 +249,29 @@ void truncate(RecordFile& f) {
 void flush(RecordFile& f) {
   if (!usable(f)) return;
   if (fsync(f.fd) != 0) fail_io(code_from_errno(errno));
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : name(std::move(other.name)),
+      host(std::move(other.host)),
+      record_size(other.record_size),
+      fd(std::exchange(other.fd, -1)),
+      assigned(other.assigned) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) ::close(fd);
+    name = std::move(other.name);
+    host = std::move(other.host);
+    record_size = other.record_size;
+    fd = std::exchange(other.fd, -1);
+    assigned = other.assigned;
+  }
+  return *this;
+}
+
+RecordFile::~RecordFile() {
+  if (fd >= 0) ::close(fd);
 }
 
 void close(RecordFile& f) {

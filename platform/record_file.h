@@ -14,6 +14,8 @@ enum class FileMode { read_only, read_write };
 void set_file_mode(FileMode mode);
 FileMode file_mode();
 
+// Owns its descriptor: one still open when the file goes out of scope or is assigned over is
+// closed quietly, without touching the pending result code. Move-only.
 struct RecordFile {
   std::string name;            // DOS name as assigned
   std::string host;            // host path, resolved at opening
@@ -21,6 +23,13 @@ struct RecordFile {
   int fd = -1;
   bool assigned = false;
   bool is_open() const { return fd >= 0; }
+
+  RecordFile() = default;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
 };
 
 void assign(RecordFile& f, std::string_view dos_name, uint32_t record_size);

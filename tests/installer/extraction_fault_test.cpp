@@ -109,10 +109,7 @@ TEST(ExtractionFaults, SuccessOnlyWhenWholeAndNothingOutsideTheInstallation) {
     }
     platform::clear_termination_handlers();
   };
-  FaultLoop loop{prepare, job, check, platform::kAccessDenied};
-  // The extraction's error roads still leave the archive files open.
-  loop.check_files_closed = false;
-  const int64_t ops = fault_loop(loop);
+  const int64_t ops = fault_loop(prepare, job, check, platform::kAccessDenied);
   EXPECT_GT(ops, 20);
   ScriptedUi::uninstall();
 }

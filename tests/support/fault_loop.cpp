@@ -34,7 +34,7 @@ void check_run(const FaultLoop& loop, const FaultRun& run, const std::set<int>& 
   loop.check(run);
   // A stop leaves its files to the process end; any other road closes what it opened.
   const std::vector<int> left = files_opened_since(before);
-  if (!run.stopped && loop.check_files_closed) EXPECT_EQ(left.size(), 0u) << "files left open";
+  if (!run.stopped) EXPECT_EQ(left.size(), 0u) << "files left open";
   for (int fd : left) ::close(fd);
   platform::reset_faults();
   platform::clear_io_result();

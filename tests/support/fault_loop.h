@@ -30,14 +30,13 @@ struct FaultLoop {
   int code = 0;                               // the failing operation's result code
   FaultStop stop = FaultStop::counted_operations;
   int64_t limit = 2000;                       // a job still failing beyond this does not end
-  bool check_files_closed = true;             // see fault_loop
 };
 
 // Runs the loop. Each run starts with the kept files closed. After `check` the kept files are
 // closed again, and a run that did not stop the program must have closed every other file it
-// opened (checked unless check_files_closed is off). Files a run left open are then closed, as
-// the process end would. Returns the operations of an undisturbed run (counted_operations) or
-// the smaller of the two last N tried (first_run_without_fault).
+// opened. Files a run left open are then closed, as the process end would. Returns the
+// operations of an undisturbed run (counted_operations) or the smaller of the two last N tried
+// (first_run_without_fault).
 int64_t fault_loop(const FaultLoop& loop);
 // The counted loop.
 int64_t fault_loop(const std::function<void()>& prepare, const std::function<void()>& job,
