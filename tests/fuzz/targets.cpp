@@ -83,9 +83,10 @@ struct World {
   }
 };
 
-// Each routine closes the files it opened when it took its normal road to the end.
-void check_files_closed(World& w, const char* routine) {
-  if (!last_whole) return;
+// Each routine closes the files it opened on every road but an end of the program, whose files
+// are left to the process end.
+void check_files_closed(World& w, const char* routine, bool ended) {
+  if (ended) return;
   const std::vector<int> left = w.files_left_open();
   if (!left.empty())
     fail(std::string(routine) + " left " + std::to_string(left.size()) + " files open");
@@ -221,7 +222,7 @@ int fuzz_extract(const uint8_t* data, std::size_t size) {
   const bool ended = ends_program(extract_archive);
   changes_only_under(before, snapshot(d), {"drive_d/WTELMORD/"}, "the extraction");
   last_whole = !ended && rs().run_ok == 1;
-  check_files_closed(w, "the extraction");
+  check_files_closed(w, "the extraction", ended);
 
   if (last_whole) {
     if (size < archive_directory_size) fail("extraction succeeded without a whole directory");
@@ -289,7 +290,7 @@ int fuzz_catalogue(const uint8_t* data, std::size_t size) {
     }
   });
   if (ended) fail("fetching texts ended the program");
-  check_files_closed(w, "the catalogue");
+  check_files_closed(w, "the catalogue", ended);
   close_catalogue();
   changes_only_under(before, snapshot(d), {}, "the catalogue");
   return 0;
@@ -358,7 +359,7 @@ int fuzz_restore(const uint8_t* data, std::size_t size) {
   if (platform::file_mode() != platform::FileMode::read_write)
     fail("the restore left the read-only file mode behind");
   last_whole = !ended && rs().run_ok == 1;
-  check_files_closed(w, "the restore");
+  check_files_closed(w, "the restore", ended);
   const std::string tmr = "drive_c/WTELMORD/TMR/";
   for (const auto& [path, content] : after) {
     auto old = before.find(path);
@@ -426,7 +427,7 @@ int fuzz_sequence(const uint8_t* data, std::size_t size) {
   const Tree after = snapshot(d);
   changes_only_under(before, after, {"drive_c/WTELMORD/", "drive_d/WSICH-TELMORD/"}, "the backup");
   last_whole = !ended && rs().run_ok == 1;
-  check_files_closed(w, "the backup");
+  check_files_closed(w, "the backup", ended);
   if (ended) return 0;
 
   std::vector<std::string> new_sets;
@@ -516,7 +517,7 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
   const Tree after = snapshot(d);
   changes_only_under(before, after, {"drive_c/WTELMORD/TMR/"}, "the conversion");
   last_whole = !ended && rs().run_ok == 1;
-  check_files_closed(w, "the conversion");
+  check_files_closed(w, "the conversion", ended);
 
   std::string old_version;
   if (stamm.size() == stamm_record_size) {
