@@ -231,10 +231,9 @@ TEST(DriveEntryWindow, TypedLetterTurnsUpperCaseAndRefusalKeepsTheWindow) {
     seen.offered.push_back(text);
     return text == "D";
   };
-  Fl::add_timeout(0.2, [](void* data) {
-    auto* s = static_cast<EntrySeen*>(data);
-    auto* frm = dynamic_cast<Tdatensicherlwfrm*>(Fl::first_window());
-    if (frm == nullptr) return;
+  WindowSteps steps({{modal_is<Tdatensicherlwfrm>(), [&] {
+    EntrySeen* s = &seen;
+    auto* frm = dynamic_cast<Tdatensicherlwfrm*>(Fl::modal());
     s->title = frm->label() ? frm->label() : "";
     frm->Edit1->value("1");
     frm->ok->do_callback();
@@ -243,7 +242,8 @@ TEST(DriveEntryWindow, TypedLetterTurnsUpperCaseAndRefusalKeepsTheWindow) {
     type_key(frm->Edit1, "d");
     s->edit_after_typing = frm->Edit1->value();
     frm->ok->do_callback();
-  }, &seen);
+  }}});
+  steps.start();
   backup_ui().show_drive_entry(w);
   EXPECT_EQ(seen.title, "Sicherungslaufwerk");
   EXPECT_TRUE(seen.open_after_refusal);
@@ -280,16 +280,15 @@ TEST_P(DriveEntryOverBackupWindow, TakesAllInputAndItsFieldIsSelected) {
   bool focus_on_field = false;
   int selected_from = -1, selected_to = -1;
   bool closed = false;
-  WindowSteps steps({[&] {
-                       form = dynamic_cast<Tdatensicherlwfrm*>(Fl::first_window());
-                       ASSERT_NE(form, nullptr);
+  WindowSteps steps({{modal_is<Tdatensicherlwfrm>(), [&] {
+                       form = dynamic_cast<Tdatensicherlwfrm*>(Fl::modal());
                        modal = Fl::modal();
                        focus_on_field = Fl::focus() == form->Edit1;
                        selected_from = std::min(form->Edit1->position(), form->Edit1->mark());
                        selected_to = std::max(form->Edit1->position(), form->Edit1->mark());
                        c.act(form);
                        closed = !form->shown();
-                     }});
+                     }}});
   steps.start();
   backup_ui().run_backup_window(backup, [&] { backup_ui().show_drive_entry(entry); });
   ASSERT_TRUE(steps.finished());
@@ -335,10 +334,9 @@ TEST(BackupDriveChoice, ButtonWaitsForAPickAndTheGroupFitsTheItems) {
   BackupDriveChoiceWindow w;
   w.label1 = "WSICH-TELMORD auf verschiedenen Laufwerken gefunden";
   w.items = {"C   ", "F   "};
-  Fl::add_timeout(0.2, [](void* data) {
-    auto* s = static_cast<ChoiceSeen*>(data);
-    auto* frm = dynamic_cast<Tinputzeiglwsfrm*>(Fl::first_window());
-    if (frm == nullptr) return;
+  WindowSteps steps({{modal_is<Tinputzeiglwsfrm>(), [&] {
+    ChoiceSeen* s = &seen;
+    auto* frm = dynamic_cast<Tinputzeiglwsfrm*>(Fl::modal());
     s->w = frm->w();
     s->group_h = frm->RadioGroup1->h();
     for (auto* item : frm->items) s->items.push_back(item->label());
@@ -349,7 +347,8 @@ TEST(BackupDriveChoice, ButtonWaitsForAPickAndTheGroupFitsTheItems) {
     frm->items[1]->do_callback();
     s->button_active_after = frm->button_ok->active();
     frm->button_ok->do_callback();
-  }, &seen);
+  }}});
+  steps.start();
   const int picked = backup_ui().show_backup_drive_choice(w);
   EXPECT_EQ(picked, 2);
   EXPECT_EQ(seen.w, 478);

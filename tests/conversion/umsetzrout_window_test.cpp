@@ -14,6 +14,7 @@
 #include "runtime/utilities.h"
 #include "runtime/windows/fltk_ui.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/window_steps.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ TEST(ConversionWindow, ShowsConvertsAfterItsTimerAndClosesItself) {
 
   Probe p;
   p.drives = &drives;
-  Fl::add_timeout(0.3, probe, &p);
+  WindowSteps steps({{window_is_up<Tumsetzroutfrm>(), [&] { probe(&p); }}});
+  steps.start();
   const uint32_t start = platform::tick_count();
   run_conversion();
   const uint32_t elapsed = platform::tick_count() - start;
-  Fl::remove_timeout(probe, &p);
   set_ui(nullptr);
   set_conversion_ui(nullptr);
 

@@ -13,6 +13,7 @@
 #include "runtime/text.h"
 #include "installer/windows/fltk_program_ui.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/window_steps.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ void expect_box(const Fl_Widget* w, Box b, const char* name) {
 }
 
 // Pumps events until `done` holds or about two seconds have passed.
-bool pump_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); ++i) Fl::wait(0.01);
-  return done();
-}
-
 // A key typed into whatever has the focus, as the X server would deliver it.
 void type_key(Fl_Window* w, int keysym, const char* text) {
   Fl::e_keysym = keysym;
@@ -174,30 +170,14 @@ TEST_F(SetupWindow, ActivationProposesTheOneDriveFound) {
   form.hide();
 }
 
-// Acts on the drive choice window once it is on screen; hides leftovers so nothing hangs.
-struct ChoiceScript {
-  std::function<void(Tsetupzeiglwsfrm*)> act;
-  bool ran = false;
-};
-
-void run_choice_script(void* data) {
-  auto* s = static_cast<ChoiceScript*>(data);
-  auto* f = dynamic_cast<Tsetupzeiglwsfrm*>(Fl::first_window());
-  if (f == nullptr || !f->shown()) {
-    Fl::repeat_timeout(0.02, run_choice_script, data);
-    return;
-  }
-  s->ran = true;
-  s->act(f);
-  if (f->shown()) f->hide();
-}
-
 TEST_F(SetupWindow, DriveChoiceListsItemsAndEnablesCloseOnlyAfterAPick) {
   DriveChoiceWindow w;
   w.label1 = "WTELMORD auf verschiedenen Laufwerken gefunden";
   w.items = {"D   ", "F   "};
-  ChoiceScript script;
-  script.act = [](Tsetupzeiglwsfrm* f) {
+  bool ran = false;
+  WindowSteps steps({{modal_is<Tsetupzeiglwsfrm>(), [&] {
+    ran = true;
+    auto* f = dynamic_cast<Tsetupzeiglwsfrm*>(Fl::modal());
     EXPECT_EQ(f->w(), 416);
     EXPECT_EQ(f->h(), 315);
     EXPECT_STREQ(f->Label1->label(), "WTELMORD auf verschiedenen Laufwerken gefunden");
@@ -215,10 +195,11 @@ TEST_F(SetupWindow, DriveChoiceListsItemsAndEnablesCloseOnlyAfterAPick) {
     EXPECT_TRUE(f->button_ok->active());
     f->button_ok->do_callback();
     EXPECT_FALSE(f->shown());
-  };
-  Fl::add_timeout(0.02, run_choice_script, &script);
+    if (f->shown()) f->hide();
+  }}});
+  steps.start();
   EXPECT_EQ(fltk.show_drive_choice(w), 2);
-  EXPECT_TRUE(script.ran);
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(SetupWindow, DriveChoiceGroupGrowsWithTheItems) {

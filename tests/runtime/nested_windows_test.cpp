@@ -17,6 +17,7 @@
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/frage.h"
+#include "runtime/windows/hilfe.h"
 #include "runtime/windows/info.h"
 #include "tests/support/window_steps.h"
 
@@ -104,18 +105,18 @@ TEST_F(NestedWindows, FocusComesBackAfterAPlainMessageBox) {
   const InfoWindow w = info_with_help([] { FltkUi().message_box("Box"); });
   Tinfofrm* below = nullptr;
   bool focus_back = false, modal_back = false;
-  WindowSteps steps({[&] {
-                       below = dynamic_cast<Tinfofrm*>(Fl::modal());
-                       ASSERT_NE(below, nullptr);
-                       below->button_Hilfe->take_focus();
-                       key_press(' ');  // the focused help button: the box opens
-                     },
-                     [&] { key_press(FL_Enter); },
-                     [&] {
+  WindowSteps steps({{modal_is<Tinfofrm>(),
+                      [&] {
+                        below = dynamic_cast<Tinfofrm*>(Fl::modal());
+                        below->button_Hilfe->take_focus();
+                        key_press(' ');  // the focused help button: the box opens
+                      }},
+                     {modal_captioned("TELMOR-Setup"), [&] { key_press(FL_Enter); }},
+                     {modal_is<Tinfofrm>(), [&] {
                        focus_back = Fl::focus() == below->button_Hilfe;
                        modal_back = Fl::modal() == below;
                        key_press(FL_Escape);
-                     }});
+                     }}});
   steps.start();
   EXPECT_EQ(FltkUi().show_info_window(w), WindowResult::cancel);
   ASSERT_TRUE(steps.finished());
@@ -153,24 +154,25 @@ TEST_P(QuestionAfterHelp, EnterGivesTheDefaultAnswer) {
   q.on_help = [] { FltkUi().show_help_window(help()); };
   std::string help_caption;
   bool focus_on_default = false, modal_back = false;
-  WindowSteps steps({[&] {
-                       auto* below = dynamic_cast<Tfragefrm*>(Fl::modal());
-                       ASSERT_NE(below, nullptr);
-                       button_labelled(below, c.focus_before_f1)->take_focus();
-                       key_press(FL_F + 1);
-                     },
-                     [&] {
-                       help_caption = Fl::modal()->label();
-                       key_press(FL_Enter);  // closes the help window
-                     },
-                     [&] {
+  WindowSteps steps({{modal_is<Tfragefrm>(),
+                      [&] {
+                        auto* below = dynamic_cast<Tfragefrm*>(Fl::modal());
+                        button_labelled(below, c.focus_before_f1)->take_focus();
+                        key_press(FL_F + 1);
+                      }},
+                     {modal_is<Thilfefrm>(),
+                      [&] {
+                        help_caption = Fl::modal()->label();
+                        key_press(FL_Enter);  // closes the help window
+                      }},
+                     {modal_is<Tfragefrm>(), [&] {
                        auto* below = dynamic_cast<Tfragefrm*>(Fl::modal());
                        modal_back = below != nullptr;
                        if (!modal_back) return;
                        focus_on_default = Fl::focus() == (c.default_yes ? below->button_ja : below->button_nein);
                        if (c.focus_taken) x_takes_the_focus();
                        key_press(FL_Enter);
-                     }});
+                     }}});
   steps.start();
   const WindowResult answer = FltkUi().show_question_window(q);
   ASSERT_TRUE(steps.finished());
@@ -195,18 +197,18 @@ TEST_F(NestedWindows, InformationWindowKeepsTheUsersFocusAfterHelp) {
   const InfoWindow w = info_with_help([] { FltkUi().show_help_window(help()); });
   Tinfofrm* below = nullptr;
   bool focus_back = false;
-  WindowSteps steps({[&] {
-                       below = dynamic_cast<Tinfofrm*>(Fl::modal());
-                       ASSERT_NE(below, nullptr);
-                       key_press(FL_Tab);  // from OK to "Abbrechen"
-                       key_press(FL_F + 1);
-                     },
-                     [&] { key_press(FL_Enter); },
-                     [&] {
+  WindowSteps steps({{modal_is<Tinfofrm>(),
+                      [&] {
+                        below = dynamic_cast<Tinfofrm*>(Fl::modal());
+                        key_press(FL_Tab);  // from OK to "Abbrechen"
+                        key_press(FL_F + 1);
+                      }},
+                     {modal_is<Thilfefrm>(), [&] { key_press(FL_Enter); }},
+                     {modal_is<Tinfofrm>(), [&] {
                        focus_back = Fl::focus() == below->button_esc;
                        x_takes_the_focus();
                        key_press(FL_Enter);
-                     }});
+                     }}});
   steps.start();
   EXPECT_EQ(FltkUi().show_info_window(w), WindowResult::cancel);
   ASSERT_TRUE(steps.finished());

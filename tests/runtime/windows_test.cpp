@@ -26,6 +26,7 @@
 #include "runtime/windows/hilfe.h"
 #include "runtime/windows/info.h"
 #include "runtime/windows/pictures.h"
+#include "tests/support/window_steps.h"
 
 namespace {
 
@@ -141,9 +142,8 @@ TEST_F(Windows, APlainMessageBoxShowsAnAtSignAsWritten) {
   static std::string shown;
   static int shown_size = 0;
   shown.clear();
-  Fl::add_timeout(0.2, [](void*) {
-    Fl_Window* box = Fl::first_window();
-    if (box == nullptr) return;
+  WindowSteps steps({[] {
+    Fl_Window* box = Fl::modal();
     for (int i = 0; i < box->children(); ++i) {
       const Fl_Widget* c = box->child(i);
       if (c->label() != nullptr && std::strstr(c->label(), "A@") != nullptr) {
@@ -152,7 +152,8 @@ TEST_F(Windows, APlainMessageBoxShowsAnAtSignAsWritten) {
       }
     }
     box->hide();
-  });
+  }});
+  steps.start();
   FltkUi ui;
   ui.message_box(text);
   ASSERT_FALSE(shown.empty());
@@ -406,12 +407,12 @@ TEST_F(Windows, WaitMsSleepsAndStillHandlesEventsAsTheyCome) {
 TEST_F(Windows, ClosingScreenIgnoresKeysAndClosesItselfAfterTwoSeconds) {
   FltkUi ui;
   bool escape_closed = false;
-  Fl::add_timeout(0.3, [](void* flag) {
-    Fl_Window* w = Fl::first_window();
-    if (w == nullptr) return;
+  WindowSteps steps({{window_is_up<Tendebildfrm>(), [&] {
+    Tendebildfrm* w = shown_window<Tendebildfrm>();
     press(w, FL_Escape);
-    *static_cast<bool*>(flag) = !w->shown();
-  }, &escape_closed);
+    escape_closed = !w->shown();
+  }}});
+  steps.start();
   const auto start = std::chrono::steady_clock::now();
   ui.show_closing_screen(closing(true));
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -427,18 +428,20 @@ TEST_F(Windows, TheModalInfoWindowSoundsBeforeItShowsAndReturnsTheButton) {
   InfoWindow w = info(false, false);
   bool shown_at_tone = true;
   w.before_show = [&] { shown_at_tone = Fl::first_window() != nullptr && Fl::first_window()->shown(); };
-  Fl::add_timeout(0.2, [](void*) {
-    Fl_Window* f = Fl::first_window();
+  WindowSteps steps({{modal_is<Tinfofrm>(), [] {
+    Fl_Window* f = Fl::modal();
     press(f, FL_Escape);  // no enabled cancel button: nothing happens
     press(f, FL_Enter);
-  });
+  }}});
+  steps.start();
   EXPECT_EQ(ui.show_info_window(w), WindowResult::ok);
   EXPECT_FALSE(shown_at_tone);
 }
 
 TEST_F(Windows, TheModalQuestionWindowAnswersNoByEnterWhenNoIsTheDefault) {
   FltkUi ui;
-  Fl::add_timeout(0.2, [](void*) { press(Fl::first_window(), FL_Enter); });
+  WindowSteps steps({{modal_is<Tfragefrm>(), [] { press(Fl::modal(), FL_Enter); }}});
+  steps.start();
   EXPECT_EQ(ui.show_question_window(question(false, false)), WindowResult::no);
 }
 

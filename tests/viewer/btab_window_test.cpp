@@ -15,6 +15,7 @@
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/hilfe.h"
 #include "tests/support/test_drives.h"
 #include "tests/support/window_steps.h"
 #include "viewer/list_layout.h"
@@ -32,30 +33,12 @@ struct Row {
   bool struck = false;
 };
 
-// Runs `act` on the viewer once it is on screen; a viewer still open after it is hidden, so a
-// failing test never hangs.
+// Runs `act` on the viewer once it is on screen and its grid has been drawn once (its first
+// drawing of the last column).
 struct Script {
   std::function<void(Tbtabfrm*)> act;
   bool ran = false;
 };
-
-void hide_leftover(void*) {
-  if (Fl::first_window() != nullptr) Fl::first_window()->hide();
-}
-
-void run_script(void* data) {
-  auto* s = static_cast<Script*>(data);
-  auto* f = dynamic_cast<Tbtabfrm*>(Fl::first_window());
-  // Not before the grid has been drawn once (its first drawing of the last column).
-  if (f == nullptr || !f->shown() || f->resize_pending) {
-    Fl::repeat_timeout(0.05, run_script, data);
-    return;
-  }
-  Fl::flush();
-  s->ran = true;
-  s->act(f);
-  Fl::add_timeout(2.0, hide_leftover);
-}
 
 class ViewerWindowTest : public testing::Test {
  protected:
@@ -92,10 +75,17 @@ class ViewerWindowTest : public testing::Test {
   }
 
   void show(Script& s) {
-    Fl::add_timeout(0.2, run_script, &s);
+    WindowSteps steps({{[] {
+                          const Tbtabfrm* f = shown_window<Tbtabfrm>();
+                          return f != nullptr && !f->resize_pending;
+                        },
+                        [&] {
+                          Fl::flush();
+                          s.ran = true;
+                          s.act(shown_window<Tbtabfrm>());
+                        }}});
+    steps.start();
     list_show(0, true, false, false, false);
-    Fl::remove_timeout(run_script, &s);
-    Fl::remove_timeout(hide_leftover);
     ASSERT_TRUE(s.ran) << "the viewer never showed";
   }
 };
@@ -367,9 +357,9 @@ TEST(ViewerWindow, AfterTheHelpWindowEnterChooses) {
   };
   bool grid_focused = false, viewer_modal = false;
   int chosen_after_help = -1;
-  WindowSteps steps({[] { key_press(FL_F + 1); },
-                     [] { key_press(FL_Enter); },
-                     [&] {
+  WindowSteps steps({{modal_is<Tbtabfrm>(), [] { key_press(FL_F + 1); }},
+                     {modal_is<Thilfefrm>(), [] { key_press(FL_Enter); }},
+                     {modal_is<Tbtabfrm>(), [&] {
                        auto* viewer = dynamic_cast<Tbtabfrm*>(Fl::modal());
                        viewer_modal = viewer != nullptr;
                        if (!viewer_modal) return;
@@ -378,7 +368,7 @@ TEST(ViewerWindow, AfterTheHelpWindowEnterChooses) {
                        key_press(FL_Enter);
                        chosen_after_help = h.choose;
                        viewer->hide();
-                     }});
+                     }}});
   steps.start();
   FltkViewerUi().show_table_viewer(h.view);
   ASSERT_TRUE(steps.finished());
