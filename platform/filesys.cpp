@@ -102,14 +102,26 @@ int rename_file(std::string_view from_dos, std::string_view to_dos) {
   return code_from_errno(errno);
 }
 
+namespace {
+int folder_flush_answer = -1;
+}
+
+void set_folder_flush_answer(int errno_value) { folder_flush_answer = errno_value; }
+
 int sync_folder(std::string_view dos_folder) {
   std::string host;
   if (int code = prepare(dos_folder, host)) return code;
   const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return code_from_errno(errno);
-  const int code = fsync(fd) == 0 ? 0 : code_from_errno(errno);
+  int err = 0;
+  if (folder_flush_answer >= 0) {
+    err = folder_flush_answer;
+  } else if (fsync(fd) != 0) {
+    err = errno;
+  }
   ::close(fd);
-  return code;
+  if (err == 0 || err == EINVAL || err == ENOTSUP) return 0;
+  return code_from_errno(err);
 }
 
 int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out) {

@@ -14,8 +14,13 @@ bool file_exists(std::string_view dos_path);
 int erase_file(std::string_view dos_path);
 // Renames a file over another in one step (a link at `to` is replaced, not followed); 0 or a code.
 int rename_file(std::string_view from_dos, std::string_view to_dos);
-// Forces a folder's entries (creations, renames) to stable storage; 0 or a code.
+// Forces a folder's entries (creations, renames) to stable storage; 0 or a code. A file system
+// that cannot flush a folder at all (EINVAL, ENOTSUP: several network and FUSE file systems)
+// is not an error: there is nothing to wait for.
 int sync_folder(std::string_view dos_folder);
+// Tests: the errno value (0 for success) that the folder flush gets instead of the file
+// system's answer; a negative value gives the real answer back.
+void set_folder_flush_answer(int errno_value);
 
 // Attribute mask of a directory search.
 enum : int {

@@ -2,6 +2,8 @@
 // path, every ending of both engines, and the progress display.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -353,6 +355,49 @@ TEST_F(RestoreTest, EmptySetEndsWithSuccess) {
   EXPECT_EQ(rs().run_ok, 1);
   EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9415", "0 von Laufwerk C")}));
 }
+
+// The folder flush after the renames: a file system that cannot flush a folder (EINVAL,
+// ENOTSUP) lets the backup and the restore succeed; a real I/O error fails them.
+struct FlushAnswer {
+  const char* name;
+  int err;
+  bool succeeds;
+};
+
+class FolderFlush : public RestoreTest, public testing::WithParamInterface<FlushAnswer> {
+ protected:
+  ~FolderFlush() override { platform::set_folder_flush_answer(-1); }
+};
+
+TEST_P(FolderFlush, FailsTheBackupAndTheRestoreOnlyOnARealError) {
+  const FlushAnswer& c = GetParam();
+  Files data = make_demonstration_set();
+  put_sequence(0);
+  platform::set_folder_flush_answer(c.err);
+  backup_to('D');
+  EXPECT_EQ(rs().run_ok, c.succeeds ? 1 : 0) << testing::PrintToString(messages());
+  EXPECT_EQ(messages().back(), c.succeeds ? msg("I9410", "1 auf Laufwerk D im Ordner WSICH-TELMORD")
+                                          : msg("I9406", "0 auf Laufwerk D im Ordner WSICH-TELMORD"));
+
+  reset_run_state();
+  rs().data_drive = "C:";
+  rs().restore_unattended = 1;
+  restore_from('C');
+  EXPECT_EQ(rs().run_ok, c.succeeds ? 1 : 0) << testing::PrintToString(messages());
+  if (c.succeeds) {
+    EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9415", "0 von Laufwerk C")}));
+    expect_data(data);
+  } else {
+    EXPECT_EQ(messages().at(0), msg("I9409"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FolderFlush,
+                         testing::Values(FlushAnswer{"Flushed", 0, true},
+                                         FlushAnswer{"EINVAL", EINVAL, true},
+                                         FlushAnswer{"ENOTSUP", ENOTSUP, true},
+                                         FlushAnswer{"EIO", EIO, false}),
+                         [](const testing::TestParamInfo<FlushAnswer>& p) { return std::string(p.param.name); });
 
 // Offset of entry `j`'s first block in the data file.
 std::size_t block_offset(const SetDirectory& dir, int j) {

@@ -146,6 +146,7 @@ void reset_everything() {
   platform::clear_io_result();
   platform::reset_faults();
   platform::clear_free_space_overrides();
+  platform::set_folder_flush_answer(-1);
   platform::record_tones(nullptr);
   platform::clear_termination_handlers();
   platform::set_file_mode(platform::FileMode::read_write);
