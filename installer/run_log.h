@@ -48,6 +48,7 @@ class LoggingUi : public ProgramUi {
   void set_status(const std::string& text) override;
   void pump() override { inner_.pump(); }
   void wait_events(int32_t timeout_ms) override { inner_.wait_events(timeout_ms); }
+  bool paces_for_a_person() override { return inner_.paces_for_a_person(); }
   void set_wait_cursor(bool on) override { inner_.set_wait_cursor(on); }
   WorkArea work_area() override { return inner_.work_area(); }
 

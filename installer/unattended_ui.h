@@ -16,6 +16,7 @@ class UnattendedUi : public ProgramUi {
   void set_status(const std::string& text) override;
   void pump() override {}
   void wait_events(int32_t timeout_ms) override { platform::sleep_ms(timeout_ms); }
+  bool paces_for_a_person() override { return false; }
   void set_wait_cursor(bool) override {}
   WorkArea work_area() override { return WorkArea{1024, 768}; }
 

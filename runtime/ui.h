@@ -69,6 +69,9 @@ class Ui {
   // Sleeps until window events come or `timeout_ms` have passed, and processes what came.
   // May return early; the caller measures the time.
   virtual void wait_events(int32_t timeout_ms) = 0;
+  // False when nobody looks at the run (an unattended installation): the pauses that keep a
+  // line or a window readable are skipped.
+  virtual bool paces_for_a_person() { return true; }
   // The application-wide cursor: wait cursor or arrow.
   virtual void set_wait_cursor(bool on) = 0;
   virtual WorkArea work_area() = 0;

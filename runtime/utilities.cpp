@@ -15,6 +15,7 @@ std::string blanks(uint8_t count) { return std::string(count > 162 ? 162 : count
 void wait_ms(int32_t ms) {
   const uint32_t start = platform::tick_count();
   ui().pump();
+  if (!ui().paces_for_a_person()) return;
   for (;;) {
     // Unsigned subtraction is the elapsed time modulo 2^32, right across the wrap.
     const uint32_t elapsed = platform::tick_count() - start;

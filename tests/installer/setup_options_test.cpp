@@ -16,6 +16,8 @@
 #include "platform/log_file.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
+#include "runtime/utilities.h"
+#include "platform/system.h"
 #include "tests/support/scripted_ui.h"
 
 namespace {
@@ -243,6 +245,32 @@ TEST(UnattendedUi, NobodyTypesOrPicksADrive) {
   EXPECT_EQ(u.show_drive_choice(DriveChoiceWindow{"", {"C   ", "D   "}}), 0);
   u.set_setup_letter("D");
   EXPECT_EQ(u.setup_letter(), "D");
+}
+
+// Nobody watches an unattended run: its pauses are skipped, also through the log's decorator,
+// while an interface with windows keeps them.
+struct CountingWaits : UnattendedUi {
+  int waits = 0;
+  void wait_events(int32_t) override { ++waits; }
+};
+
+TEST_F(TempLog, AnUnattendedRunDoesNotPause) {
+  CountingWaits unattended;
+  set_ui(&unattended);
+  wait_ms(1000);
+  EXPECT_EQ(unattended.waits, 0);
+  std::string error;
+  RunLog run(platform::open_log_file(path("run.log"), error));
+  LoggingUi logging(unattended, run, false);
+  set_ui(&logging);
+  wait_ms(1000);
+  EXPECT_EQ(unattended.waits, 0);
+  set_ui(nullptr);
+
+  ScopedScriptedUi scripted;
+  const uint32_t start = platform::tick_count();
+  wait_ms(1000);
+  EXPECT_GE(platform::tick_count() - start, 1000u) << "a watched run lost its pause";
 }
 
 TEST(UnattendedUi, AnOrderlyEndAfterACancelledRunIsStatusThree) {
