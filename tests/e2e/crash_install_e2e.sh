@@ -1,58 +1,77 @@
 #!/usr/bin/env bash
 # A first installation of the real telmor-setup killed at its file operations in turn
-# (TELMOR_CRASH_AT_OP), each followed by a normal run on the same drive. Every run that ends with
-# I32 must leave the whole installation with the set's data; the run after a kill must end so.
-# Usage: crash_install_e2e.sh BUILD_DIR [STRIDE]   (STRIDE 1: every operation)
+# (TELMOR_CRASH_AT_OP), each followed by a normal run on the same drive. A run after a kill must
+# end with I32 and the whole installation with the set's data, or with "Installation abgebrochen"
+# (status 3 unattended) and no success claimed.
+# Usage: crash_install_e2e.sh BUILD_DIR unattended|windows [STRIDE]   (STRIDE 1: every operation)
+#   unattended  no display: the runs are fast, so every operation is covered
+#   windows     the real windows under Xvfb, each confirmed with Enter as a person does
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
+MODE=$2
+if [ "$MODE" = windows ] && [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+fi
+[ "$MODE" = unattended ] && unset DISPLAY
 BUILD_DIR=$(cd "$1" && pwd)
-STRIDE=${2:-1}
+STRIDE=${3:-1}
 MEDIUM_DIR=$BUILD_DIR/medium/demo
+# Hundreds of runs: their drives on a memory file system where there is one.
+[ -d /dev/shm ] && [ -w /dev/shm ] && E2E_BASE=/dev/shm
 source "$(dirname "$0")/lib.sh"
 export TELMOR_ECHO_MESSAGES=1
-SETUP_CAPTION='^Installationsprogramm f.*r TELMOR Quendora$'
 
 c=$(add_drive C)
 add_medium >/dev/null
 "$BUILD_DIR/telmor-medium" demo-data "$E2E_TMP/expected" >/dev/null
 
-# run_setup [CRASH_AT]: one run from the setup window's OK to its end, every window confirmed.
-# Leaves the exit status in EXIT_STATUS and the information windows seen in $E2E_TMP/infos.
-run_setup() {
-  : >"$E2E_TMP/infos"
-  if [ -n "${1:-}" ]; then
-    (cd "$E2E_TMP/medium" && TELMOR_CRASH_AT_OP=$1 exec "$BUILD_DIR/telmor-setup") >"$E2E_TMP/setup.log" 2>&1 &
-  else
-    (cd "$E2E_TMP/medium" && exec "$BUILD_DIR/telmor-setup") >"$E2E_TMP/setup.log" 2>&1 &
-  fi
-  SETUP_PID=$!
-  local id deadline=$((SECONDS + 60)) handled="" started=""
+# Confirms every window of a run with windows as it comes, until the program ends; the captions
+# of the numbered windows go to $E2E_TMP/infos.
+confirm_every_window() {
+  local id deadline=$((SECONDS + 120)) handled="" started=""
   while kill -0 "$SETUP_PID" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the run did not end"
+    [ $SECONDS -lt $deadline ] || fail "the run did not end within 120 s"
     if [ -z "$started" ]; then
       # A kill may come before the window shows.
       id=$(xdotool search --onlyvisible --name "$SETUP_CAPTION" 2>/dev/null | head -n1 || true)
-      if [ -n "$id" ]; then
+      if [ -n "$id" ] && press "$id" Return 2>/dev/null; then started=1; fi
+    else
+      id=$(xdotool search --onlyvisible --name '\([0-9]+\)$|^TELMOR-Setup$' 2>/dev/null | head -n1 || true)
+      if [ -n "$id" ] && [ "$id" != "$handled" ]; then
+        xdotool getwindowname "$id" >>"$E2E_TMP/infos" 2>/dev/null || true
         press "$id" Return 2>/dev/null || true
-        started=1
+        handled=$id
       fi
-      sleep 0.1
-      continue
-    fi
-    id=$(xdotool search --onlyvisible --name '\([0-9]+\)$|^TELMOR-Setup$' 2>/dev/null | head -n1 || true)
-    if [ -n "$id" ] && [ "$id" != "$handled" ]; then
-      xdotool getwindowname "$id" >>"$E2E_TMP/infos" 2>/dev/null || true
-      press "$id" Return 2>/dev/null || true
-      handled=$id
     fi
     sleep 0.1
   done
+}
+
+# run_setup [CRASH_AT]: one run to its end. Leaves the exit status in EXIT_STATUS and the
+# numbered windows seen (captions) in $E2E_TMP/infos.
+run_setup() {
+  : >"$E2E_TMP/infos"
+  local crash=()
+  [ -n "${1:-}" ] && crash=(TELMOR_CRASH_AT_OP="$1")
+  if [ "$MODE" = unattended ]; then
+    EXIT_STATUS=0
+    (cd "$E2E_TMP/medium" && exec env "${crash[@]}" timeout -k 5 120 "$BUILD_DIR/telmor-setup" \
+      --unattended --drive C) >"$E2E_TMP/setup.log" 2>&1 || EXIT_STATUS=$?
+    [ "$EXIT_STATUS" != 124 ] || fail "the run did not end within 120 s"
+    sed -n 's/^\(\(Information\|Frage\|Fehler\)  ([0-9]*)\):.*/\1/p' "$E2E_TMP/setup.log" >"$E2E_TMP/infos"
+    return 0
+  fi
+  (cd "$E2E_TMP/medium" && exec env "${crash[@]}" "$BUILD_DIR/telmor-setup") >"$E2E_TMP/setup.log" 2>&1 &
+  SETUP_PID=$!
+  confirm_every_window
   EXIT_STATUS=0
   { wait "$SETUP_PID"; } 2>/dev/null || EXIT_STATUS=$?
   SETUP_PID=""
 }
 
 ended_with_i32() { [ "$EXIT_STATUS" = 0 ] && tail -n1 "$E2E_TMP/infos" | grep -q '(32)$'; }
+ended_cancelled() {
+  [ "$MODE" = unattended ] && [ "$EXIT_STATUS" = 3 ] && ! grep -q '(32)$' "$E2E_TMP/infos"
+}
 
 expect_whole_data() {
   local f
@@ -64,17 +83,23 @@ expect_whole_data() {
 
 n=1
 kills=0
+cancelled=0
 while :; do
   rm -rf "${c:?}"/*
   run_setup "$n"
   [ "$EXIT_STATUS" = 137 ] || break
   kills=$((kills + 1))
   run_setup
-  ended_with_i32 || fail "the run after a kill at operation $n ended with $EXIT_STATUS: $(tr '\n' ';' <"$E2E_TMP/infos") $(tail -n3 "$E2E_TMP/setup.log")"
-  expect_whole_data "the run after a kill at operation $n"
+  if ended_with_i32; then
+    expect_whole_data "the run after a kill at operation $n"
+  elif ended_cancelled; then
+    cancelled=$((cancelled + 1))
+  else
+    fail "the run after a kill at operation $n ended with $EXIT_STATUS: $(tr '\n' ';' <"$E2E_TMP/infos") $(tail -n3 "$E2E_TMP/setup.log")"
+  fi
   n=$((n + STRIDE))
   [ $n -lt 5000 ] || fail "the installation does not end"
 done
-ended_with_i32 || fail "the undisturbed run ended with $EXIT_STATUS"
+ended_with_i32 || fail "the undisturbed run ended with $EXIT_STATUS: $(tail -n3 "$E2E_TMP/setup.log")"
 expect_whole_data "the undisturbed run"
-echo "ok: killed at $kills operations (every ${STRIDE}th up to $n), each repaired by the next run"
+echo "ok ($MODE): killed at $kills operations (every ${STRIDE}th up to $n); $((kills - cancelled)) next runs installed, $cancelled cancelled"

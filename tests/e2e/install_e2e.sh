@@ -76,7 +76,7 @@ case $SCENARIO in
     "$BUILD_DIR/telmor-medium" demo-data "$d/WTELMORD/TMR" >/dev/null
     printf '\x031.1' | dd of="$d/WTELMORD/TMR/STAMM.DAT" bs=1 seek=134 conv=notrunc status=none
     install_with_keys BackSpace D
-    confirm_info 32 40
+    confirm_info 32
     wait_closing_screen
     expect_exit 0
     [ "$(dd if="$d/WTELMORD/TMR/STAMM.DAT" bs=1 skip=134 count=5 status=none)" = $'\x042.01' ] ||

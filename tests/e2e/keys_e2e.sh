@@ -49,8 +49,8 @@ expect_restore_cancelled() {
 }
 
 expect_restored_on_c() {
-  confirm_info 9415 40
-  confirm_info 32 40
+  confirm_info 9415
+  confirm_info 32
   wait_closing_screen
   expect_exit 0
   expect_demo_data "$c"
@@ -62,7 +62,7 @@ to_question() {
   rm -f "$medium"/TMR00000.*
   open_setup
   press "$WIN" Return
-  confirm_info 9910 40
+  confirm_info 9910
   WIN=$(wait_window '^Frage  \(9910\)$')
 }
 
@@ -75,7 +75,7 @@ to_drive_entry() {
 
 # wait_window_sized W H: the id of the first visible window of that client size.
 wait_window_sized() {
-  local deadline=$((SECONDS + 20)) id
+  local deadline=$((SECONDS + PATIENCE)) id
   while [ $SECONDS -lt $deadline ]; do
     for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
       if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $1x$2\$"; then
@@ -88,14 +88,25 @@ wait_window_sized() {
   fail "no window of $1x$2"
 }
 
+# The help window just opened: Enter closes it, and once it has gone a second Enter goes to
+# whatever has the keyboard then, as a person presses it without clicking anything first.
+help_then_enter() {
+  local help
+  help=$(wait_window '^Hilfe \(')
+  wait_keyboard "$help"
+  keys Return
+  wait_closed "$help"
+  keys Return
+}
+
 case $CASE in
   letter_over_proposal)
     d=$(add_drive D)
     open_setup
     type_text "$WIN" d
     keys Return
-    confirm_info 9415 40
-    confirm_info 32 40
+    confirm_info 9415
+    confirm_info 32
     wait_closing_screen
     expect_exit 0
     [ -e "$d/WTELMORD/TDB/text.txt" ] || fail "nothing was installed on D"
@@ -137,10 +148,7 @@ case $CASE in
     # starts again with I9910 instead of the drive entry window.
     to_question
     press "$WIN" F1
-    wait_window '^Hilfe \(' >/dev/null
-    keys Return
-    sleep 0.5
-    keys Return
+    help_then_enter
     id=$(wait_window '^Information  \(9910\)$')
     [ "$(grep -c '^Information  (9910)$' "$SEEN")" = 2 ] || fail "I9910 did not come again"
     if grep -q '^Sicherungslaufwerk$' "$SEEN"; then fail "Enter answered yes"; fi
@@ -184,12 +192,9 @@ case $CASE in
     touch -d '2020-01-01' "$c"/WSICH-TELMORD/TMR00001.*
     open_setup
     press "$WIN" Return
-    viewer=$(wait_window '^Vorhandene Sicherungen$|^Beispieldaten' 40)
+    viewer=$(wait_window '^Vorhandene Sicherungen$|^Beispieldaten')
     press "$viewer" F1
-    wait_window '^Hilfe \(' >/dev/null
-    keys Return
-    sleep 0.5
-    keys Return
+    help_then_enter
     expect_restored_on_c
     ;;
   *)

@@ -4,7 +4,10 @@
 # Needs DISPLAY (the test command runs everything under Xvfb), BUILD_DIR and MEDIUM_DIR.
 set -euo pipefail
 
-E2E_TMP=$(mktemp -d /tmp/telmor-e2e-XXXXXX)
+# Every wait below waits for its condition, with a deadline long enough for a machine whose
+# cores are both taken by something else.
+PATIENCE=60
+E2E_TMP=$(mktemp -d "${E2E_BASE:-/tmp}/telmor-e2e-XXXXXX")
 export TELMOR_DRIVES=$E2E_TMP/drives
 export XDG_RUNTIME_DIR=$E2E_TMP/run
 mkdir -p "$TELMOR_DRIVES" "$XDG_RUNTIME_DIR"
@@ -56,13 +59,24 @@ start_setup() {
   SETUP_PID=$!
 }
 
-# wait_window REGEX [SECONDS]: the id of the first visible window whose caption matches.
+# Whether a window manager runs and has taken the window in (it framed it), or none runs.
+managed() {
+  [ -z "$WM_PID" ] || xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
+}
+
+# Whether the window is on screen (mapped and viewable).
+viewable() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# wait_window REGEX [SECONDS]: the id of the first visible window whose caption matches, once a
+# window manager has taken it in.
 wait_window() {
-  local regex=$1 limit=${2:-20} id
+  local regex=$1 limit=${2:-$PATIENCE} id
   local deadline=$((SECONDS + limit))
   while [ $SECONDS -lt $deadline ]; do
     id=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null | head -n1 || true)
-    if [ -n "$id" ]; then
+    if [ -n "$id" ] && managed "$id"; then
       xdotool getwindowname "$id" >>"$SEEN"
       echo "$id"
       return 0
@@ -75,27 +89,55 @@ wait_window() {
   fail "no window matching '$regex' within ${limit}s"
 }
 
+# focus WINDOW: gives the window the keyboard and returns once X says it has it (a key pressed
+# before would go elsewhere). Fails when the window is gone.
+focus() {
+  local id=$1 deadline=$((SECONDS + PATIENCE))
+  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; do
+    viewable "$id" || fail "window $id went away before it had the keyboard"
+    [ $SECONDS -lt $deadline ] || fail "window $id never got the keyboard"
+    xdotool windowfocus "$id" 2>/dev/null || true
+    sleep 0.05
+  done
+}
+
+# wait_keyboard WINDOW: returns once the window has the keyboard by itself (the program or the
+# window manager gave it), without giving it.
+wait_keyboard() {
+  local id=$1 deadline=$((SECONDS + PATIENCE))
+  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; do
+    [ $SECONDS -lt $deadline ] || fail "window $id never got the keyboard"
+    sleep 0.05
+  done
+}
+
 # press WINDOW KEY...: focus the window and press the keys (real X key events).
 press() {
   local id=$1
   shift
-  timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 0.2
+  focus "$id"
   xdotool key --clearmodifiers "$@"
 }
 
 # type_text WINDOW TEXT
 type_text() {
-  local id=$1
-  timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 0.2
+  focus "$1"
   xdotool type --delay 50 "$2"
+}
+
+# wait_closed WINDOW: returns once the window is no longer on screen.
+wait_closed() {
+  local deadline=$((SECONDS + PATIENCE))
+  while viewable "$1"; do
+    [ $SECONDS -lt $deadline ] || fail "window $1 did not close"
+    sleep 0.05
+  done
 }
 
 # wait_exit [SECONDS]: waits for the program (call it directly, not in $(...): only this shell
 # can wait for its child) and leaves its exit status in EXIT_STATUS.
 wait_exit() {
-  local limit=${1:-20}
+  local limit=${1:-$PATIENCE}
   local deadline=$((SECONDS + limit))
   while kill -0 "$SETUP_PID" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || fail "the program did not end within ${limit}s"
@@ -121,39 +163,28 @@ start_window_manager() {
   # Its own settings only: nothing of the user running the tests.
   XDG_CONFIG_HOME=$E2E_TMP/xdg openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
   WM_PID=$!
-  local deadline=$((SECONDS + 20)) check=""
+  local deadline=$((SECONDS + PATIENCE)) check=""
   until [ -n "$check" ] && xwininfo -id "$check" >/dev/null 2>&1; do
     kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended: $(cat "$E2E_TMP/wm.log")"
     [ $SECONDS -lt $deadline ] || fail "openbox did not start"
     sleep 0.1
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
   done
-  sleep 0.5  # announced first, then it takes over the screen
+  # It announces itself before it takes over the screen; the windows found later wait until it
+  # has framed them (managed).
 }
 
 # keys KEY...: real key presses to whatever window has the keyboard now, as a person presses
-# them without clicking anything first (after a window has closed, say).
+# them without clicking anything first. The caller first waits for what the keys are meant for
+# (a window up, or one closed).
 keys() {
-  sleep 0.3
   xdotool key --clearmodifiers "$@"
 }
 
 # click WINDOW X Y: a left click at X,Y of the window's client area (a button's place).
 click() {
-  sleep 0.3
+  viewable "$1" || fail "window $1 is not on screen for a click"
   xdotool mousemove --window "$1" "$2" "$3" click 1
-}
-
-# never_shows REGEX [SECONDS]: fails when a visible window matching REGEX shows within the time.
-never_shows() {
-  local regex=$1 limit=${2:-2}
-  local deadline=$((SECONDS + limit))
-  while [ $SECONDS -lt $deadline ]; do
-    if xdotool search --onlyvisible --name "$regex" >/dev/null 2>&1; then
-      fail "a window matching '$regex' showed"
-    fi
-    sleep 0.1
-  done
 }
 
 # ---- the setup's windows ----
@@ -163,24 +194,26 @@ SETUP_CAPTION='^Installationsprogramm f.*r TELMOR Quendora$'
 # Info window of a catalogue text: its caption ends in "(NUMBER)".
 confirm_info() {
   local id
-  id=$(wait_window "\\($1\\)\$" "${2:-30}")
+  id=$(wait_window "\\($1\\)\$")
   press "$id" Return
+  wait_closed "$id"
 }
 
 # A plain message box: the text is echoed to the log; the box is confirmed.
 confirm_message() {
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + PATIENCE)) id
   until grep -qxF "message_box: $1" "$E2E_TMP/setup.log"; do
     [ $SECONDS -lt $deadline ] || fail "no message '$1': $(cat "$E2E_TMP/setup.log")"
     sleep 0.1
   done
-  press "$(wait_window '^TELMOR-Setup$')" Return
-  sleep 0.3
+  id=$(wait_window '^TELMOR-Setup$')
+  press "$id" Return
+  wait_closed "$id"
 }
 
 # The closing screen has the setup window's caption: two such windows are on screen.
 wait_closing_screen() {
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + PATIENCE))
   until [ "$(xdotool search --onlyvisible --name "$SETUP_CAPTION" 2>/dev/null | wc -l)" -ge 2 ]; do
     [ $SECONDS -lt $deadline ] || fail "no closing screen"
     kill -0 "$SETUP_PID" 2>/dev/null || fail "the program ended without a closing screen"
@@ -190,7 +223,7 @@ wait_closing_screen() {
 }
 
 expect_exit() {
-  wait_exit 30
+  wait_exit
   [ "$EXIT_STATUS" = "$1" ] || fail "exit status $EXIT_STATUS, expected $1: $(cat "$E2E_TMP/setup.log")"
 }
 

@@ -18,7 +18,7 @@ first=$(wait_window '^Installationsprogramm')
 second_log=$E2E_TMP/second.log
 (cd "$E2E_TMP/medium" && TELMOR_ECHO_MESSAGES=1 exec "$BUILD_DIR/telmor-setup") >"$second_log" 2>&1 &
 second_pid=$!
-deadline=$((SECONDS + 20))
+deadline=$((SECONDS + PATIENCE))
 until grep -q 'message_box: ' "$second_log"; do
   kill -0 "$second_pid" 2>/dev/null || fail "the second copy ended without a message: $(cat "$second_log")"
   [ $SECONDS -lt $deadline ] || fail "the second copy showed no message"
@@ -30,7 +30,7 @@ press "$box" Return
 # exit_status PID WHAT: waits (in this shell, which is the parent) and prints the status.
 exit_status() {
   local pid=$1 status=0
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + PATIENCE))
   while kill -0 "$pid" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || fail "$2 did not end"
     sleep 0.1

@@ -137,7 +137,7 @@ case $CASE in
       >/dev/null 2>&1 &
     first_pid=$!
     trap 'kill "$first_pid" "$xvfb_pid" 2>/dev/null || true; cleanup' EXIT
-    deadline=$((SECONDS + 20))
+    deadline=$((SECONDS + PATIENCE))
     until grep -q 'window opened: setup window' "$E2E_TMP/first.log" 2>/dev/null; do
       [ $SECONDS -lt $deadline ] || fail "the first copy did not come up"
       sleep 0.1

@@ -20,13 +20,14 @@ fail() {
   exit 1
 }
 
-# The helper removes the run's folders right after the kill; give it a moment.
+# The helper removes the run's folders right after the kill: wait until it has, as long as a
+# machine whose cores are both busy may need.
 temporary_folder_empties() {
-  for _ in $(seq 1 500); do
-    [ -z "$(ls -A "$TMPDIR")" ] && return 0
+  local deadline=$((SECONDS + 60))
+  until [ -z "$(ls -A "$TMPDIR")" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
     sleep 0.01
   done
-  return 1
 }
 
 "$tool" demo-data root/WTELMORD/TMR >/dev/null || fail "demo-data"
