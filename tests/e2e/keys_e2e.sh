@@ -88,6 +88,22 @@ wait_window_sized() {
   fail "no window of $1x$2"
 }
 
+# wait_second_window REGEX: the id of a window whose caption matches, once two such windows are
+# on screen (the newer one, by its higher id).
+wait_second_window() {
+  local deadline=$((SECONDS + PATIENCE)) ids
+  while [ $SECONDS -lt $deadline ]; do
+    ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | sort -n || true)
+    if [ "$(echo "$ids" | grep -c .)" -ge 2 ] && managed "$(echo "$ids" | tail -n1)"; then
+      echo "second window of '$1'" >>"$SEEN"
+      echo "$ids" | tail -n1
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no second window matching '$1'"
+}
+
 # The help window just opened: Enter closes it, and once it has gone a second Enter goes to
 # whatever has the keyboard then, as a person presses it without clicking anything first.
 help_then_enter() {
@@ -192,7 +208,8 @@ case $CASE in
     touch -d '2020-01-01' "$c"/WSICH-TELMORD/TMR00001.*
     open_setup
     press "$WIN" Return
-    viewer=$(wait_window '^Vorhandene Sicherungen$|^Beispieldaten')
+    # The viewer has the backup window's caption and opens over it: wait for the second one.
+    viewer=$(wait_second_window '^Beispieldaten werden eingespielt$')
     press "$viewer" F1
     help_then_enter
     expect_restored_on_c

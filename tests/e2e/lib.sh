@@ -89,23 +89,34 @@ wait_window() {
   fail "no window matching '$regex' within ${limit}s"
 }
 
-# focus WINDOW: gives the window the keyboard and returns once X says it has it (a key pressed
-# before would go elsewhere). Fails when the window is gone.
+# Whether the keyboard is with the program that owns the window: the X focus is on one of its
+# windows, and the program hands a key to its modal window itself. (A window manager may keep
+# the focus on a modal window rather than give it to the window below.)
+program_has_keyboard() {
+  local owner focused
+  owner=$(xdotool getwindowpid "$1" 2>/dev/null) || return 1
+  focused=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ "$(xdotool getwindowpid "$focused" 2>/dev/null)" = "$owner" ]
+}
+
+# focus WINDOW: gives the window the keyboard and returns once X says its program has it (a key
+# pressed before would go elsewhere). Fails when the window is gone.
 focus() {
   local id=$1 deadline=$((SECONDS + PATIENCE))
-  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; do
+  xdotool windowfocus "$id" 2>/dev/null || true
+  until program_has_keyboard "$id"; do
     viewable "$id" || fail "window $id went away before it had the keyboard"
     [ $SECONDS -lt $deadline ] || fail "window $id never got the keyboard"
-    xdotool windowfocus "$id" 2>/dev/null || true
     sleep 0.05
+    xdotool windowfocus "$id" 2>/dev/null || true
   done
 }
 
-# wait_keyboard WINDOW: returns once the window has the keyboard by itself (the program or the
-# window manager gave it), without giving it.
+# wait_keyboard WINDOW: returns once the window's program has the keyboard without our giving
+# it (it kept it, or the window manager gave it to the new window).
 wait_keyboard() {
   local id=$1 deadline=$((SECONDS + PATIENCE))
-  until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; do
+  until program_has_keyboard "$id"; do
     [ $SECONDS -lt $deadline ] || fail "window $id never got the keyboard"
     sleep 0.05
   done
