@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "installer/run_log.h"
 #include "runtime/text.h"
 
 void BatchUi::print(const std::string& caption, const std::string& text) {
@@ -15,10 +16,12 @@ void BatchUi::print(const std::string& caption, const std::string& text) {
 void BatchUi::message_box(const std::string& text) { print("TELMOR-Setup", text); }
 
 WindowResult BatchUi::show_info_window(const InfoWindow& w) {
-  if (w.error_style)
-    print(w.caption, w.text);
-  else
+  // Numbered information ("Information  (9415)") is held back; errors, error reports and the
+  // fatal stop's box are printed at once.
+  if (!w.error_style && !catalogue_reference('I', w.caption).empty())
     held_.emplace_back(w.caption, w.text);
+  else
+    print(w.caption, w.text);
   const std::string key = w.caption + "\n" + w.text;
   repeats_ = key == last_text_ ? repeats_ + 1 : 1;
   last_text_ = key;

@@ -1,5 +1,5 @@
 // A user interface for the medium maker: no windows. Every window is answered as if confirmed,
-// every message goes to stderr, but the engines' information texts only when the command fails:
+// every message goes to stderr, but the engines' numbered information only when the command fails:
 // they speak of the drives and set numbers the tool chose for them, so on success the command's
 // own line says what was done. A prompt that comes back again and again is given up, so a
 // broken medium ends the run instead of looping. It serves the backup run and the lists it shows.

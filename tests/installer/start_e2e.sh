@@ -66,7 +66,7 @@ case $CASE in
     unset TELMOR_DRIVES
     export HOME=$E2E_TMP/fresh-home
     mkdir -p "$HOME"
-    for display in "" ":97"; do
+    for display in "" ":9797"; do
       status=0
       (cd "$MEDIUM_DIR" && DISPLAY=$display exec timeout -k 5 60 "$BUILD_DIR/telmor-setup") \
         >"$E2E_TMP/out" 2>"$E2E_TMP/err" || status=$?
