@@ -82,6 +82,9 @@ case $CASE in
     cd_dir=$(medium_outside_drives)
     mkdir -p "$E2E_TMP/home" "$E2E_TMP/empty"
     "$BUILD_DIR/telmor-medium" demo-data "$E2E_TMP/data/WTELMORD/TMR" >/dev/null
+    # A master file too short to read: the installation on D ends in the fatal stop.
+    mkdir -p "$d/WTELMORD/TMR"
+    printf 'short' >"$d/WTELMORD/TMR/stamm.dat"
     # STATUS|PROGRAM ARGS|STDOUT|STDERR: the outputs as extended regular expressions for the
     # first line, "-" for nothing at all, "USAGE:regex" for a usage error (that line and the hint
     # at --help, nothing else). Run from an empty $HOME; E is this test's folder.
@@ -123,6 +126,7 @@ case $CASE in
 1|$BUILD_DIR/telmor-setup --unattended --drive=C --medium E/nowhere|^TELMOR-Setup: Der Ordner E/nowhere \(--medium\) ist nicht vorhanden|^telmor-setup: TELMOR-Setup: Der Ordner
 3|$BUILD_DIR/telmor-setup --unattended --drive=A --medium=E/cd|.|^telmor-setup: TELMOR-Setup: Ungültige Laufwerkbezeichnung$
 0|$BUILD_DIR/telmor-setup --medium=E/cd --unattended --drive=c --|.|-
+2|$BUILD_DIR/telmor-setup --medium=E/cd --unattended --drive=D|.|^telmor-setup: .*[0-9]+:[0-9]+
 0|$BUILD_DIR/telmor-medium --help|^usage: telmor-medium COMMAND|-
 0|$BUILD_DIR/telmor-medium -h|^usage: telmor-medium COMMAND|-
 0|$BUILD_DIR/telmor-medium --version|^telmor-medium [0-9]+\.[0-9]+\.[0-9]+$|-
