@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "installer/archive_format.h"
 #include "installer/drive_scan.h"
 #include "installer/setup_ui.h"
 #include "platform/drives.h"
+#include "platform/filesys.h"
 #include "platform/system.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
@@ -44,6 +46,19 @@ void acquire_instance_guard() {
     }
     platform::end_immediately(1);
   }
+}
+
+void refuse_start_without_medium() {
+  // An archive with one of its two files missing is damaged, not absent: the extraction reports it.
+  const std::string folder = platform::current_dir() + "\\";
+  if (platform::file_exists(folder + std::string(archive_directory_name)) ||
+      platform::file_exists(folder + std::string(archive_stream_name)))
+    return;
+  const std::string host = platform::resolve_path(platform::current_dir()).host;
+  ui().message_box(cp1252("Im Ordner " + host + " liegt kein Installationsmedium (" +
+                          std::string(archive_directory_name) +
+                          " fehlt). Starten Sie das Setup im Ordner des Mediums oder mit --medium ORDNER."));
+  platform::end_immediately(1);
 }
 
 void setup_form_activate() {

@@ -8,6 +8,11 @@
 // and ends the process (status 1).
 void acquire_instance_guard();
 
+// A start folder without the installation archive is no medium: says so in a plain message box,
+// naming the folder and how to start from a medium, and ends the process (status 1) before any
+// window asks for a drive and before anything is written.
+void refuse_start_without_medium();
+
 // First activation of the setup window: source_dir from the current folder, the drive scan, the
 // proposal in the letter field and the focus on it. With a preset drive the scan is skipped and
 // the letter field gets the preset.

@@ -6,24 +6,31 @@
 #include "runtime/run_state.h"
 #include "runtime/text.h"
 
-void UnattendedUi::print(const std::string& caption, const std::string& text) {
+void UnattendedUi::print(const std::string& caption, const std::string& text, bool error) {
   std::string line = to_utf8(caption) + ": " + to_utf8(text);
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
+  if (error) std::fprintf(stderr, "telmor-setup: %s\n", line.c_str());
+  last_line_ = line;
+}
+
+void UnattendedUi::report_fatal_stop() const {
+  std::fprintf(stderr, "telmor-setup: %s\n", last_line_.c_str());
 }
 
 bool UnattendedUi::seen_before(const std::string& caption, const std::string& text) {
   return !prompts_.insert(caption + '\n' + text).second;
 }
 
-void UnattendedUi::message_box(const std::string& text) { print("TELMOR-Setup", text); }
+// The setup's plain message boxes all report a refusal or an error.
+void UnattendedUi::message_box(const std::string& text) { print("TELMOR-Setup", text, true); }
 
 void UnattendedUi::set_status(const std::string& text) { print("Status", text); }
 
 WindowResult UnattendedUi::show_info_window(const InfoWindow& w) {
-  print(w.caption, w.text);
+  print(w.caption, w.text, w.error_style);
   if (seen_before(w.caption, w.text) && w.cancel_enabled) return WindowResult::cancel;
   return WindowResult::ok;
 }

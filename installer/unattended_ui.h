@@ -1,5 +1,5 @@
 // The user interface of an unattended installation: no windows, no X display. Every message goes
-// to stdout as one line; information windows are confirmed, questions take their default answer,
+// to stdout as one line (errors and refusals to stderr as well); information windows are confirmed, questions take their default answer,
 // and a prompt shown a second time is cancelled, so that no run can loop. Nobody can type, so
 // the drive entry window counts as cancelled; the set choice takes the row the viewer starts on.
 #pragma once
@@ -41,12 +41,16 @@ class UnattendedUi : public ProgramUi {
   void run_conversion_window(const std::function<void()>& work) override { work(); }
   void show_table_viewer(const TableViewerWindow& w) override;
 
+  // The fatal stop's message (the last one shown) to stderr.
+  void report_fatal_stop() const;
+
  private:
-  void print(const std::string& caption, const std::string& text);
+  void print(const std::string& caption, const std::string& text, bool error = false);
   // True when the same prompt was shown before.
   bool seen_before(const std::string& caption, const std::string& text);
 
   std::string letter_;
+  std::string last_line_;
   std::set<std::string> prompts_;
 };
 

@@ -96,14 +96,20 @@ bool under_root(const std::string& path, const std::string& root) {
                           path[root.size()] == '/');
 }
 
-// The working folder becomes the current drive and folder. An error text when it has no drive
-// path: another folder (a drive's root, a folder of a similar name) must never stand in for it.
-std::string set_current_from_cwd() {
+// The working folder (or the given start folder) becomes the current drive and folder. An error
+// text when it has no drive path: another folder (a drive's root, a folder of a similar name) must
+// never stand in for it.
+std::string set_current_from_cwd(const std::string& start_folder) {
   cur_drive = 'C';
   for (auto& f : folders) f.clear();
   char buf[PATH_MAX];
-  if (getcwd(buf, sizeof buf) == nullptr)
+  if (!start_folder.empty()) {
+    struct stat st;
+    if (realpath(start_folder.c_str(), buf) == nullptr || stat(buf, &st) != 0 || !S_ISDIR(st.st_mode))
+      return "Der Ordner " + start_folder + " (--medium) ist nicht vorhanden.";
+  } else if (getcwd(buf, sizeof buf) == nullptr) {
     return "Der Startordner ist nicht mehr vorhanden (Laufwerkstabelle " + table + ").";
+  }
   std::string dos = dos_path_of_host(buf);
   if (dos.empty())
     return "Der Startordner " + std::string(buf) +
@@ -116,7 +122,7 @@ std::string set_current_from_cwd() {
 
 }  // namespace
 
-std::string init_drives() {
+std::string init_drives(const std::string& start_folder) {
   const char* env = std::getenv("TELMOR_DRIVES");
   if (env != nullptr && *env != '\0') {
     struct stat st;
@@ -141,7 +147,7 @@ std::string init_drives() {
         return "Die Laufwerkstabelle " + table + " kann nicht angelegt werden.";
     }
   }
-  return set_current_from_cwd();
+  return set_current_from_cwd(start_folder);
 }
 
 void use_drive_table(const std::string& dir) {

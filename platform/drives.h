@@ -10,9 +10,9 @@ namespace platform {
 
 // Opens the drive table: $TELMOR_DRIVES, else ~/.local/share/telmor/drives (created on first use
 // with c: -> ../drive_c and z: -> /). Sets the current drive and folder from the process's working
-// directory. Returns an empty string, or an error text when the table cannot be used or the
-// working directory has no drive path.
-std::string init_drives();
+// directory, or from `start_folder` (a host folder) when one is given. Returns an empty string, or
+// an error text when the table cannot be used or the folder has no drive path.
+std::string init_drives(const std::string& start_folder = {});
 // Uses the given folder as the drive table (tests); the current drive becomes C at its root.
 void use_drive_table(const std::string& dir);
 const std::string& drive_table_dir();

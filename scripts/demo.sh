@@ -1,10 +1,25 @@
 #!/usr/bin/env bash
 # Builds the program and the demonstration medium (not the tests: scripts/test.sh builds those),
 # maps the medium as drive E: in the drive table, and starts the setup from the medium's root.
+# Needs an X display; it checks for one before it installs or builds anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# A local display ":N" has its socket in /tmp/.X11-unix; other forms (host:N, a forwarded
+# display) are left to the program, which says so itself when it cannot open one.
+no_display() {
+  echo "demo.sh: no X display found ($1); the setup shows windows. Start it in a desktop session," >&2
+  echo "or install without one: build/telmor-setup --unattended --drive C (see README.md)" >&2
+  exit 1
+}
+display=${DISPLAY:-}
+[ -n "$display" ] || no_display "DISPLAY is not set"
+if [[ $display =~ ^(unix)?:([0-9]+)(\.[0-9]+)?$ ]] && [ ! -S "/tmp/.X11-unix/X${BASH_REMATCH[2]}" ]; then
+  no_display "DISPLAY is $display, but no X server listens there"
+fi
+
+scripts/install-deps.sh build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELMOR_TESTS=OFF >/dev/null
 ninja -C build telmor-setup telmor-medium demo_medium catalogue
 medium="$PWD/build/medium/demo"
 drives="${TELMOR_DRIVES:-$HOME/.local/share/telmor/drives}"

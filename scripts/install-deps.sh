@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages a command needs, when they are missing.
+# Usage: install-deps.sh build   the build and the programs' run dependencies (demo.sh, package.sh)
+#        install-deps.sh test    the same and the test tools (build.sh, test.sh)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
+build_packages=(
+  build-essential cmake ninja-build pkg-config dpkg-dev file
   libfltk1.3-dev libjpeg-dev libasound2-dev
+)
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core openbox
-  dpkg-dev file
+  lintian desktop-file-utils appstream mandoc
 )
+
+case "${1:-}" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: install-deps.sh build | test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

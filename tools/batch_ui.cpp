@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "installer/run_log.h"
 #include "runtime/text.h"
 
 void BatchUi::print(const std::string& caption, const std::string& text) {
@@ -15,12 +16,22 @@ void BatchUi::print(const std::string& caption, const std::string& text) {
 void BatchUi::message_box(const std::string& text) { print("TELMOR-Setup", text); }
 
 WindowResult BatchUi::show_info_window(const InfoWindow& w) {
-  print(w.caption, w.text);
+  // Numbered information ("Information  (9415)") is held back; errors, error reports and the
+  // fatal stop's box are printed at once.
+  if (!w.error_style && !catalogue_reference('I', w.caption).empty())
+    held_.emplace_back(w.caption, w.text);
+  else
+    print(w.caption, w.text);
   const std::string key = w.caption + "\n" + w.text;
   repeats_ = key == last_text_ ? repeats_ + 1 : 1;
   last_text_ = key;
   if (repeats_ >= max_repeats && w.cancel_enabled) return WindowResult::cancel;
   return WindowResult::ok;
+}
+
+void BatchUi::print_held() {
+  for (const auto& [caption, text] : held_) print(caption, text);
+  held_.clear();
 }
 
 WindowResult BatchUi::show_question_window(const QuestionWindow& w) {

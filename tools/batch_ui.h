@@ -1,9 +1,13 @@
 // A user interface for the medium maker: no windows. Every window is answered as if confirmed,
-// every message goes to stderr. A prompt that comes back again and again is given up, so a
+// every message goes to stderr, but the engines' numbered information only when the command fails:
+// they speak of the drives and set numbers the tool chose for them, so on success the command's
+// own line says what was done. A prompt that comes back again and again is given up, so a
 // broken medium ends the run instead of looping. It serves the backup run and the lists it shows.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backup/backup_ui.h"
 #include "platform/system.h"
@@ -34,11 +38,15 @@ class BatchUi : public Ui, public BackupUi, public ViewerUi {
   // Closed without a choice.
   void show_table_viewer(const TableViewerWindow&) override {}
 
+  // Prints the information texts held back so far.
+  void print_held();
+
   // Prompts in a row with the same text before one is cancelled.
   static constexpr int max_repeats = 3;
 
  private:
   void print(const std::string& caption, const std::string& text);
+  std::vector<std::pair<std::string, std::string>> held_;  // caption, text
   std::string last_text_;
   int repeats_ = 0;
 };

@@ -39,8 +39,9 @@ int compile(const std::string& src_path, const std::string& out_path) {
 }
 
 int run(Args& args) {
-  if (args.size() == 3 && args[1] == "--list") return list(args[2]);
-  if (args.size() == 3 && args[1][0] != '-' && args[2] != "--list") return compile(args[1], args[2]);
+  const bool listing = take_flag(args, "--list");
+  if (listing && args.size() == 2) return list(args[1]);
+  if (!listing && args.size() == 3) return compile(args[1], args[2]);
   return usage_error("catalogue");
 }
 

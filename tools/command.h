@@ -22,9 +22,9 @@ int run_command(Args args);
 
 // Prints "NAME: text" to stderr and returns 1.
 int refuse(const std::string& name, const std::string& text);
-// Prints the command's usage line and returns 2.
+// Prints the command's usage line and where its help is, and returns 2.
 int usage_error(const std::string& name);
-// Removes every occurrence of `flag` from args; true when there was one.
+// Removes every occurrence of `flag` before "--" from args; true when there was one.
 bool take_flag(Args& args, std::string_view flag);
 // A number written in decimal digits only, within 0..max.
 std::optional<long> parse_number(const std::string& text, long max);

@@ -2,6 +2,7 @@
 // with the run log in front when asked for), instance guard, setup window or unattended run.
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,16 +53,35 @@ void apply_free_space_overrides() {
   }
 }
 
+// The X display, opened before anything else happens, so that a start without one ends with a
+// line that says what to do instead of the toolkit's bare "Can't open display".
+bool open_display() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "telmor-setup: no X display found (DISPLAY %s); "
+                 "'telmor-setup --unattended --drive X' installs on drive X without one\n",
+                 name == nullptr || *name == '\0' ? "is not set" : ("is " + std::string(name)).c_str());
+    return false;
+  }
+  fl_open_display(display);
+  fltk_ui::set_window_identity();
+  return true;
+}
+
 // The working folder as the host names it.
 std::string host_working_folder() { return platform::resolve_path(platform::current_dir()).host; }
 
 std::unique_ptr<RunLog> run_log;
 bool unattended = false;
+UnattendedUi batch;
 
 // Every end of the process passes here once the hook is set: the log's last line, and the
 // unattended run's own exit statuses.
 void finish(int status) {
   const int code = unattended ? unattended_exit_status(status) : status;
+  if (unattended && status == 2) batch.report_fatal_stop();
   if (run_log) run_log->write(end_line(run_outcome(status), code));
   std::fflush(nullptr);
   std::_Exit(code);
@@ -72,7 +92,7 @@ void finish(int status) {
 int main(int argc, char** argv) {
   const SetupOptions options = parse_setup_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.error.empty()) {
-    std::fprintf(stderr, "telmor-setup: %s\n%s", options.error.c_str(), setup_usage().c_str());
+    std::fprintf(stderr, "%s", setup_usage_error(options.error).c_str());
     return 1;
   }
   if (options.help) {
@@ -93,17 +113,20 @@ int main(int argc, char** argv) {
     run_log = std::make_unique<RunLog>(fd);
   }
   unattended = options.unattended;
+  if (!unattended && !open_display()) {
+    if (run_log) run_log->write(end_line(run_outcome(1), 1));
+    return 1;
+  }
 
   // The unattended run never creates a window, so FLTK never opens the display.
   static EchoingUi* fltk = nullptr;
-  static UnattendedUi batch;
   ProgramUi* base = &batch;
   if (!unattended) base = fltk = new EchoingUi;
   static std::unique_ptr<LoggingUi> logging;
   if (run_log) logging = std::make_unique<LoggingUi>(*base, *run_log, !unattended);
   ProgramUi& shown = logging ? static_cast<ProgramUi&>(*logging) : *base;
 
-  const std::string drive_error = platform::init_drives();
+  const std::string drive_error = platform::init_drives(options.medium);
   if (run_log) {
     run_log->write(start_line(TELMOR_VERSION, drive_error.empty() ? host_working_folder() : "?",
                               drive_error.empty() ? platform::current_dir() : "?",
@@ -118,14 +141,12 @@ int main(int argc, char** argv) {
   shown.install();
   apply_free_space_overrides();
   acquire_instance_guard();
+  refuse_start_without_medium();
   preset_setup_drive(options.drive);
   if (unattended) {
     setup_form_activate();
     k_okClick();
   }
-  // The application title: the program's name in the task bar and on plain message boxes.
-  Fl_Window::default_xclass(fltk_ui::application_title);
-
   Tsetupfrm* form = new Tsetupfrm;
   if (!options.drive.empty()) fltk->set_setup_letter(options.drive);
   if (run_log) run_log->write("window opened: setup window [" + std::string(form->label()) + "]");

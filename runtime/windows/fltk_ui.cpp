@@ -12,6 +12,7 @@
 
 #include "runtime/text.h"
 #include "runtime/windows/label_text.h"
+#include "runtime/windows/pictures.h"
 
 namespace fltk_ui {
 
@@ -19,6 +20,11 @@ const char* const application_title = "TELMOR-Setup";
 
 namespace {
 bool wait_cursor_on = false;
+}
+
+void set_window_identity() {
+  Fl_Window::default_xclass(application_title);
+  Fl_Window::default_icon(window_icon());
 }
 
 void apply_cursor(Fl_Window* w) { w->cursor(wait_cursor_on ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT); }

@@ -29,6 +29,9 @@ class FltkUi : public virtual Ui {
 namespace fltk_ui {
 // Application title: caption of plain message boxes.
 extern const char* const application_title;
+// The class (WM_CLASS, the desktop entry's StartupWMClass) and the icon (_NET_WM_ICON) of every
+// window of the program; call once before the first window shows.
+void set_window_identity();
 // Shows `w` modally over the current modal window and returns when it is hidden (modal windows
 // nest). The widget that had the focus before gets it back: no window manager is needed for that.
 void run_modal(Fl_Window* w);

@@ -2,12 +2,14 @@
 #include "runtime/windows/pictures.h"
 
 #include <FL/Fl_JPEG_Image.H>
+#include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
 
 #include <cstddef>
 
 extern const unsigned char picture_setup[], picture_info[], picture_frage[], picture_hilfe[],
-    picture_ende_logo[], picture_ende_banner[], picture_ende_fish[];
+    picture_ende_logo[], picture_ende_banner[], picture_ende_fish[], picture_icon[];
+extern const std::size_t picture_icon_size;
 
 namespace {
 
@@ -31,6 +33,12 @@ TELMOR_PICTURE(help_picture, hilfe)
 TELMOR_PICTURE(closing_logo_picture, ende_logo)
 TELMOR_PICTURE(closing_banner_picture, ende_banner)
 TELMOR_PICTURE(closing_fish_picture, ende_fish)
+
+Fl_RGB_Image* window_icon() {
+  static Fl_RGB_Image* image = new Fl_PNG_Image("telmor-setup-48.png", picture_icon,
+                                                static_cast<int>(picture_icon_size));
+  return image;
+}
 
 Fl_Image* cancel_symbol() {
   constexpr int n = 12;

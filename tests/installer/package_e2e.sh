@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: built from this build folder's packaging rules, unpacked into a temporary
-# folder with dpkg-deb -x, and the unpacked telmor-setup run unattended (no display) against the
-# unpacked medium. Usage: package_e2e.sh BUILD_DIR
+# folder with dpkg-deb -x; its menu entry, metainfo, icons and man pages checked with the tools a
+# distribution uses, lintian on the whole package (release builds: no error, no warning, and the
+# programs hardened), and the examples of the man pages run against the unpacked files from a
+# fresh HOME. Usage: package_e2e.sh BUILD_DIR
 set -euo pipefail
 unset DISPLAY
 BUILD_DIR=$(cd "$1" && pwd)
@@ -28,20 +30,90 @@ done
 for f in usr/bin/telmor-setup usr/bin/telmor-medium usr/share/telmor/medium/d_tmrD.000 \
          usr/share/telmor/medium/TMR00000.001 usr/share/man/man1/telmor-setup.1.gz \
          usr/share/man/man1/telmor-medium.1.gz usr/share/doc/telmor/README.md \
-         usr/share/doc/telmor/copyright; do
+         usr/share/doc/telmor/copyright usr/share/doc/telmor/changelog.gz; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
-zcat "$root/usr/share/man/man1/telmor-setup.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "man page"
 
-# The unpacked medium as drive E, an empty drive C, and the unpacked program.
-c=$(add_drive C)
-ln -s "$root/usr/share/telmor/medium" "$TELMOR_DRIVES/e:"
-status=0
-(cd "$root/usr/share/telmor/medium" &&
- exec timeout -k 5 60 "$root/usr/bin/telmor-setup" --unattended --drive C --log "$E2E_TMP/run.log") \
-  >"$E2E_TMP/setup.log" 2>&1 || status=$?
-[ "$status" = 0 ] || fail "the unpacked program ended with $status: $(cat "$E2E_TMP/run.log")"
-[ -f "$c/WTELMORD/TMR/STAMM.DAT" ] || fail "no data installed"
+# Man pages: mandoc finds nothing to mend; every exit status a program uses is explained.
+for page in telmor-setup telmor-medium; do
+  man=$root/usr/share/man/man1/$page.1.gz
+  lint=$(zcat "$man" | mandoc -Tlint -W style 2>&1) || true
+  [ -z "$lint" ] || fail "mandoc on $page.1: $lint"
+  for section in SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
+    zcat "$man" | grep -q "^\.SH $section\$" || fail "$page.1 has no $section"
+  done
+done
+exit_statuses() { zcat "$root/usr/share/man/man1/$1.1.gz" | sed -n '/^\.SH EXIT STATUS/,/^\.SH/p' | sed -n 's/^\.B \([0-9]\)$/\1/p' | tr -d '\n'; }
+[ "$(exit_statuses telmor-setup)" = 0123 ] || fail "telmor-setup.1 explains the statuses $(exit_statuses telmor-setup)"
+[ "$(exit_statuses telmor-medium)" = 012 ] || fail "telmor-medium.1 explains the statuses $(exit_statuses telmor-medium)"
+zcat "$root/usr/share/man/man1/telmor-medium.1.gz" | grep -q '^\.BR help ' || fail "telmor-medium.1 lacks help"
+
+# The menu entry, its icon in every size, and the metainfo.
+desktop=$root/usr/share/applications/telmor-setup.desktop
+desktop-file-validate "$desktop" >"$E2E_TMP/validate" 2>&1 || fail "desktop-file-validate: $(cat "$E2E_TMP/validate")"
+[ ! -s "$E2E_TMP/validate" ] || fail "desktop-file-validate: $(cat "$E2E_TMP/validate")"
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(entry Exec)" = telmor-setup ] && [ -x "$root/usr/bin/telmor-setup" ] || fail "Exec=$(entry Exec)"
+[ -f "$root$(entry Path)/d_tmrD.000" ] || fail "Path=$(entry Path) is not the installed medium"
+[ "$(entry Terminal)" = false ] || fail "Terminal=$(entry Terminal)"
+# The class every window carries (the window test reads it from a shown window).
+[ "$(entry StartupWMClass)" = TELMOR-Setup ] || fail "StartupWMClass=$(entry StartupWMClass)"
+icon=$(entry Icon)
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon $icon"
+for size in 16 24 32 48 64 128 256; do
+  png=$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png
+  file "$png" | grep -q "PNG image data, $size x $size," || fail "$png: $(file "$png")"
+done
+metainfo=$root/usr/share/metainfo/de.telmor.setup.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$E2E_TMP/validate" 2>&1 || fail "appstreamcli: $(cat "$E2E_TMP/validate")"
+grep -q '<launchable type="desktop-id">telmor-setup.desktop</launchable>' "$metainfo" || fail "metainfo launchable"
+version=$(sed -n 's/^ Version: //p' <<<"$info")
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+
+# A release build: hardened programs, and lintian finds nothing (overrides only where it errs).
+if grep -Eq '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$BUILD_DIR/CMakeCache.txt" &&
+   grep -q '^TELMOR_SANITIZE:BOOL=OFF' "$BUILD_DIR/CMakeCache.txt"; then
+  for program in telmor-setup telmor-medium; do
+    bin=$root/usr/bin/$program
+    dynamic=$(readelf -d "$bin") segments=$(readelf -lW "$bin") symbols=$(readelf --dyn-syms -W "$bin")
+    grep -Eq '\(FLAGS(_1)?\).*\bNOW\b' <<<"$dynamic" || fail "$program is not bound at once (-z now)"
+    grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO segment"
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+    grep -Eq '__[a-z]+_chk(@|$)' <<<"$symbols" || fail "$program has no fortified calls"
+  done
+  lintian --no-cfg --fail-on error,warning --display-level '>=info' "$deb" >"$E2E_TMP/lintian" 2>&1 ||
+    fail "lintian: $(cat "$E2E_TMP/lintian")"
+  if grep -E '^[EW]: ' "$E2E_TMP/lintian"; then fail "lintian: $(cat "$E2E_TMP/lintian")"; fi
+  # Every override still meets the false positive it is there for.
+  if grep -E 'unused-override|mismatched-override' "$E2E_TMP/lintian"; then fail "lintian overrides"; fi
+else
+  echo "not a release build: hardening and lintian not checked"
+fi
+
+# The man pages' examples, run as written (installed paths pointing into the unpacked package)
+# from a fresh HOME with the default drive table; the window example needs a display and is left.
+examples() {
+  zcat "$1" | awk '/^\.SH EXAMPLES/ {on = 1; next} /^\.SH/ {on = 0}
+                   on && /^\.EX/ {ex = 1; next} on && /^\.EE/ {ex = 0; next} on && ex {print}' |
+    sed -e 's/\\-/-/g' -e ':a' -e '/\\e$/{N;s/\\e\n *//;ba}'
+}
+export HOME=$E2E_TMP/home
+mkdir -p "$HOME"
+unset TELMOR_DRIVES
+ran=0
+for page in telmor-setup telmor-medium; do
+  while read -r line; do
+    case $line in telmor-setup*) [[ $line == *--unattended* ]] || continue ;; esac
+    line=${line//\/usr\/share/$root/usr/share}
+    (cd "$HOME" && PATH=$root/usr/bin:$PATH timeout -k 5 60 bash -c "$line") >"$E2E_TMP/example.out" 2>&1 ||
+      fail "the example '$line' failed: $(cat "$E2E_TMP/example.out")"
+    ran=$((ran + 1))
+  done < <(examples "$root/usr/share/man/man1/$page.1.gz")
+done
+[ "$ran" -ge 6 ] || fail "only $ran examples ran"
+c=$HOME/.local/share/telmor/drive_c
+[ -f "$c/WTELMORD/TMR/STAMM.DAT" ] || fail "the example installed no data"
 cmp -s "$c/WTELMORD/TDB/text.txt" "$BUILD_DIR/medium/text.txt" || fail "text.txt differs"
-tail -n1 "$E2E_TMP/run.log" | grep -q 'end: installed (I32), exit status 0$' || fail "log end"
+tail -n1 "$HOME/telmor-setup.log" | grep -q 'end: installed (I32), exit status 0$' || fail "log end"
+"$root/usr/bin/telmor-medium" verify "$HOME/telmor-backups/TMR00000" >/dev/null || fail "the example backup"
 echo "ok: $(basename "$deb"), Depends: $depends"

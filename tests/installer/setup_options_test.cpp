@@ -27,6 +27,7 @@ struct OptionCase {
   std::string drive, log;
   bool unattended;
   bool refused;
+  std::string medium = "";
 };
 
 TEST(SetupOptions, ReadsTheCommandLineAndRefusesWhatItCannotUse) {
@@ -46,6 +47,22 @@ TEST(SetupOptions, ReadsTheCommandLineAndRefusesWhatItCannotUse) {
       {{"--silent"}, "", "", false, true},
       {{"C"}, "", "", false, true},
       {{"--drive", "C", "extra"}, "C", "", false, true},
+      // GNU forms: the value after "=", "--" ending the options, a value that looks like one.
+      {{"--drive=c", "--log=/tmp/a=b.log"}, "C", "/tmp/a=b.log", false, false},
+      {{"--unattended", "--drive=C", "--"}, "C", "", true, false},
+      {{"--log", "--drive"}, "", "--drive", false, false},
+      {{"--medium", "/media/cdrom"}, "", "", false, false, "/media/cdrom"},
+      {{"--medium=../medium", "--drive", "D"}, "D", "", false, false, "../medium"},
+      {{"--medium="}, "", "", false, true},
+      {{"--medium"}, "", "", false, true},
+      {{"--drive="}, "", "", false, true},
+      {{"--drive=CD"}, "", "", false, true},
+      {{"--unattended=yes", "--drive", "C"}, "", "", false, true},
+      {{"--help=all"}, "", "", false, true},
+      {{"--", "--drive", "C"}, "", "", false, true},    // after "--" nothing is an option
+      {{"-"}, "", "", false, true},
+      {{"-d", "C"}, "", "", false, true},
+      {{"--drive", "C", "--", "extra"}, "C", "", false, true},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -57,13 +74,23 @@ TEST(SetupOptions, ReadsTheCommandLineAndRefusesWhatItCannotUse) {
     EXPECT_EQ(o.drive, c.drive);
     EXPECT_EQ(o.log, c.log);
     EXPECT_EQ(o.unattended, c.unattended);
+    EXPECT_EQ(o.medium, c.medium);
   }
 }
 
 TEST(SetupOptions, HelpAndVersionNeedNothingElse) {
   EXPECT_TRUE(parse_setup_options({"--help"}).help);
+  EXPECT_TRUE(parse_setup_options({"-h"}).help);
   EXPECT_TRUE(parse_setup_options({"--unattended", "--version"}).error.empty());
-  EXPECT_NE(setup_usage().find("--unattended"), std::string::npos);
+  for (const char* option : {"--medium", "--drive", "--log", "--unattended", "--help", "--version"})
+    EXPECT_NE(setup_usage().find(option), std::string::npos) << option;
+}
+
+TEST(SetupOptions, AUsageErrorIsOneLineAndWhereTheHelpIs) {
+  const std::string error = parse_setup_options({"--drive=12"}).error;
+  EXPECT_EQ(setup_usage_error(error),
+            "telmor-setup: --drive takes one letter, not '12'\n"
+            "Try 'telmor-setup --help' for more information.\n");
 }
 
 class TempLog : public ::testing::Test {
@@ -232,6 +259,38 @@ TEST(UnattendedUi, ConfirmsTakesDefaultsAndCancelsAPromptThatComesBack) {
   EXPECT_EQ(u.show_info_window(error), WindowResult::ok);
   EXPECT_EQ(u.show_info_window(error), WindowResult::ok);
   EXPECT_EQ(tones, 0);  // the windows' signal tones stay silent
+}
+
+TEST(UnattendedUi, ErrorsAndTheFatalStopAlsoGoToStderr) {
+  UnattendedUi u;
+  InfoWindow info;
+  info.caption = "Information  (32)";
+  info.text = "Fertig";
+  InfoWindow error = info;
+  error.caption = "Fehler  (9406)";
+  error.text = "Falsche Eingabe";
+  error.error_style = true;
+  InfoWindow fatal = info;
+  fatal.caption = "Abbruch";
+  fatal.text = "Fehler 0012:005";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  u.show_info_window(info);
+  u.message_box(cp1252("Ungültige Laufwerkbezeichnung"));
+  u.show_info_window(error);
+  u.show_info_window(fatal);
+  u.report_fatal_stop();
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "Information  (32): Fertig\n"
+            "TELMOR-Setup: Ungültige Laufwerkbezeichnung\n"
+            "Fehler  (9406): Falsche Eingabe\n"
+            "Abbruch: Fehler 0012:005\n");
+  EXPECT_EQ(err,
+            "telmor-setup: TELMOR-Setup: Ungültige Laufwerkbezeichnung\n"
+            "telmor-setup: Fehler  (9406): Falsche Eingabe\n"
+            "telmor-setup: Abbruch: Fehler 0012:005\n");
 }
 
 TEST(UnattendedUi, NobodyTypesOrPicksADrive) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "installer/drive_scan.h"
 #include "installer/setup_start.h"
@@ -121,6 +122,61 @@ TEST_F(Activation, SeveralHitsAreOfferedAndThePickIsProposed) {
     EXPECT_EQ(scripted.ui.letter, c.letter);
     EXPECT_EQ(scripted.ui.events.back().kind, "focus_letter");
   }
+}
+
+// A start folder is a medium when it holds the archive (either of its two files, in any letter
+// case: a half archive is damaged, and the extraction reports that). Otherwise the start is
+// refused before anything else happens, naming the folder and how to start from a medium.
+TEST_F(Activation, AStartFolderWithoutTheArchiveIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"empty folder", {}, true},
+      {"documents only", {"TMR00000.001", "TELMOR-Handbuch.pdf"}, true},
+      {"archive named as a folder", {"d_tmrD.000/"}, true},
+      {"whole archive", {"d_tmrD.000", "d_tmrD.dat"}, false},
+      {"directory file in capitals", {"D_TMRD.000"}, false},
+      {"data file only", {"d_tmrD.dat"}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = "MEDIUM" + std::to_string(++n);
+    drives.mkdir('E', folder);
+    for (const char* f : c.files) {
+      const std::string name = folder + "/" + f;
+      if (name.back() == '/')
+        drives.mkdir('E', name);
+      else
+        drives.write('E', name, "x");
+    }
+    ASSERT_EQ(platform::set_current_dir("E:\\" + folder), 0);
+    scripted.ui.events.clear();
+    int status = -1;
+    try {
+      refuse_start_without_medium();
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    }
+    if (!c.refused) {
+      EXPECT_EQ(status, -1);
+      EXPECT_TRUE(scripted.ui.events.empty());
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(scripted.ui.events.size(), 1u);
+    EXPECT_EQ(scripted.ui.events[0].kind, "message_box");
+    const std::string text = scripted.ui.events[0].text;
+    EXPECT_NE(text.find("Im Ordner " + drives.host('E', folder) + " liegt kein Installationsmedium"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("--medium"), std::string::npos) << text;
+  }
+  // Nothing was written on any drive.
+  for (char d : std::string("CDF"))
+    EXPECT_TRUE(std::filesystem::is_empty(drives.host(d))) << d;
 }
 
 // Each test takes its locks in a folder of its own; the locks live until the process ends.

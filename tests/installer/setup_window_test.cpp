@@ -3,15 +3,20 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "installer/windows/setupunit.h"
 #include "installer/windows/setupzeiglws.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
 #include "installer/windows/fltk_program_ui.h"
+#include "runtime/windows/fltk_ui.h"
 #include "tests/support/test_drives.h"
 #include "tests/support/window_steps.h"
 
@@ -47,6 +52,84 @@ class SetupWindow : public testing::Test {
   void SetUp() override { fltk.install(); }
   void TearDown() override { FltkProgramUi::uninstall(); }
 };
+
+// What a window manager or a task bar reads of a shown window: its class and its icon.
+struct WindowIdentity {
+  std::string res_name, res_class;
+  std::vector<unsigned long> icon;  // width, height, then ARGB pixels
+};
+
+WindowIdentity identity_of(Fl_Window* w) {
+  WindowIdentity id;
+  XSync(fl_display, False);
+  XClassHint hint{};
+  if (XGetClassHint(fl_display, fl_xid(w), &hint) != 0) {
+    id.res_name = hint.res_name;
+    id.res_class = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom net_wm_icon = XInternAtom(fl_display, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(fl_display, fl_xid(w), net_wm_icon, 0, 1L << 20, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success && data != nullptr) {
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    id.icon.assign(longs, longs + count);
+    XFree(data);
+  }
+  return id;
+}
+
+// The desktop entry finds its windows by class (StartupWMClass=TELMOR-Setup), and the task bar
+// shows the program's own icon: a 48-pixel round disc, clear in its corners.
+void expect_program_identity(const WindowIdentity& id) {
+  EXPECT_EQ(id.res_class, "TELMOR-Setup");
+  EXPECT_EQ(id.res_name, "TELMOR-Setup");
+  ASSERT_EQ(id.icon.size(), 2u + 48 * 48);
+  EXPECT_EQ(id.icon[0], 48u);
+  EXPECT_EQ(id.icon[1], 48u);
+  const auto alpha = [&id](int x, int y) { return (id.icon[2 + y * 48 + x] >> 24) & 0xff; };
+  EXPECT_EQ(alpha(0, 0), 0u);
+  EXPECT_EQ(alpha(47, 47), 0u);
+  EXPECT_EQ(alpha(24, 24), 255u);
+}
+
+WindowIdentity modal_seen;
+Fl_Window* main_window = nullptr;
+int tries_left = 0;
+
+void read_and_close_modal(void*) {
+  for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+    if (w != main_window && w->shown() && fl_xid(w) != 0) {
+      modal_seen = identity_of(w);
+      w->hide();
+      return;
+    }
+  if (--tries_left > 0) Fl::repeat_timeout(0.05, read_and_close_modal);
+}
+
+TEST_F(SetupWindow, EveryWindowCarriesTheProgramsClassAndIcon) {
+  fltk_ui::set_window_identity();
+  Tsetupfrm form;
+  form.show();
+  ASSERT_TRUE(pump_until([&form] { return form.shown() && fl_xid(&form) != 0; }));
+  {
+    SCOPED_TRACE("setup window");
+    expect_program_identity(identity_of(&form));
+  }
+  // A modal window shown over it: a plain message box, read once it shows, then closed.
+  modal_seen = {};
+  main_window = &form;
+  tries_left = 1200;  // a minute
+  Fl::add_timeout(0.05, read_and_close_modal);
+  fltk.message_box("Installation abgebrochen");
+  SCOPED_TRACE("message box");
+  expect_program_identity(modal_seen);
+  form.hide();
+}
 
 TEST_F(SetupWindow, ControlsSitWhereTheyBelongWithTheirTexts) {
   Tsetupfrm form;

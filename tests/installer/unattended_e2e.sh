@@ -166,7 +166,7 @@ case $CASE in
       run_setup $args
       [ "$STATUS" = "$expected" ] || fail "'$args' ended with $STATUS, expected $expected"
       if [ "$expected" = 1 ]; then
-        grep -q '^Usage: telmor-setup' "$OUT" || grep -q 'cannot open the log' "$OUT" || fail "'$args': $(cat "$OUT")"
+        grep -q "^Try 'telmor-setup --help'" "$OUT" || grep -q 'cannot open the log' "$OUT" || fail "'$args': $(cat "$OUT")"
       fi
       [ ! -e "$E2E_TMP/logs/new" ] || [ "$expected" = 0 ] || fail "'$args' created the log"
       [ ! -e "$E2E_TMP/logs/target" ] || fail "'$args' wrote through a link"

@@ -92,16 +92,22 @@ row 0 'medium written to' fresh demo fresh msrc
 # 2. a name with S in the tenth place is reported, not an abort
 row 0 'Programmfehler Nr\. 201' - sets backups
 # 3. numbers are digits only, in range, and do not name an existing set without --force
-for n in abc 7x 1e3 0x10 -1 +1 10000 '' ' 5'; do
+for n in abc 7x 1e3 0x10 +1 10000 '' ' 5'; do
   row 1 'digits and lie in 0\.\.9999, not "' - backup src backups "$n"
 done
+row 1 'digits and lie in 0\.\.9999, not "-1"' - backup src backups -- -1
+row 2 "unknown option '-1'" - backup src backups -1
 row 1 'already holds set TMR00000 \(--force' - backup src backups 0
-row 1 'unknown option --frce' - backup --frce src backups 0
+row 2 "unknown option '--frce'" - backup --frce src backups 0
 # 4. messages come with their words; 8. the source is only read (it lacks ERRTEXT.DAT and is
 # read-only, and the snapshot covers it)
-# (Set 0 is written by the engine as set 1 in a folder of the tool's own: its message names 1.)
-row 0 'Die Datensicherung Nr\. 1 .*wurde erstellt' out8 backup src out8
-row 0 'Die Datensicherung Nr\. 1 .*wurde erstellt' backups backup --force src backups 0
+# (Set 0 is written by the engine as set 1 on a drive of the tool's own: the tool says what it
+# wrote, not the engine's message about that set 1.)
+row 0 '^TMR00000 written to out8$' out8 backup src out8
+row 0 '^TMR00000 written to backups$' backups backup --force src backups 0
+if "$tool" backup --force src backups 0 2>&1 | grep -q 'Datensicherung Nr'; then
+  fail "backup printed the engine's message about its own drive"
+fi
 [ -f out8/TMR00000.001 ] && [ -f out8/TMR00000.W01 ] && [ ! -e out8/TMR00001.001 ] ||
   fail "backup src out8 did not write set TMR00000"
 # 5. missing folders and files, folders for files, unknown commands
@@ -112,7 +118,7 @@ row 1 'no such set' - verify backups/TMR00009.W01
 row 1 'cannot read dir: is a folder' - catalogue --list dir
 row 1 'cannot read dir: is a folder' - catalogue dir out.txt
 row 1 'line 2: cannot read .*dir: is a folder' - pack medium-src/dir.txt packed
-row 1 'unknown command "bogus"' - bogus
+row 2 "unknown command 'bogus'" - bogus
 row 1 'holds no folder WTELMORD' - backup precious
 # 6. no exception escapes, no endless read
 row 1 'file.txt is not a folder' - demo-data file.txt
@@ -137,7 +143,7 @@ row 1 'TMR00004 was not restored' - restore damaged/TMR00004 r
 row 1 'TMR00004 was not restored' part restore damaged/TMR00004 part
 [ ! -e part/WTELMORD/TMR ] || fail "a failed restore left part/WTELMORD/TMR"
 row 2 'usage: telmor-medium restore' - restore backups/TMR00000
-row 1 'unknown option --frce' - restore --frce backups/TMR00000 r
+row 2 "unknown option '--frce'" - restore --frce backups/TMR00000 r
 row 0 'TMR00000 restored into' r restore backups/TMR00000 r
 # The round trip: every data file comes back byte for byte; the set holds the missing optional
 # ERRTEXT.DAT as an empty file.
@@ -155,7 +161,7 @@ same_as_source || fail "--force did not write the set over the data"
 row 0 'SET is the set.s directory file \(TMR[0-9]+\.W01\).*' - help verify
 row 0 'example:' - help sets
 row 0 'telmor-medium restore backups/TMR00003 ' - help restore
-row 1 'unknown command "nonsense"' - help nonsense
+row 2 "unknown command 'nonsense'" - help nonsense
 
 # The demonstration medium took the empty folder's place whole.
 "$tool" verify empty/TMR00000 >/dev/null || fail "the medium in empty/ holds no whole set"
