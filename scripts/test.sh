@@ -7,21 +7,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 scripts/build.sh
 
-# A virtual display of our own: Xvfb picks a free display number itself (-displayfd), so runs that
-# start at the same moment never share or steal a display.
-start_display() {
-  local fifo
-  fifo=$(mktemp -u /tmp/telmor-xvfb-XXXXXX)
-  mkfifo "$fifo"
-  # -noreset: an X server resets when its last client leaves and refuses connections meanwhile.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
-  XVFB_PID=$!
-  local number
-  read -r number <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$number"
-}
-trap '[ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
+source scripts/virtual_display.sh
+trap stop_display EXIT
 start_display
 
 run_suite() {  # build folder

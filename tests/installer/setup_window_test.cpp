@@ -97,20 +97,6 @@ void expect_program_identity(const WindowIdentity& id) {
   EXPECT_EQ(alpha(24, 24), 255u);
 }
 
-WindowIdentity modal_seen;
-Fl_Window* main_window = nullptr;
-int tries_left = 0;
-
-void read_and_close_modal(void*) {
-  for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
-    if (w != main_window && w->shown() && fl_xid(w) != 0) {
-      modal_seen = identity_of(w);
-      w->hide();
-      return;
-    }
-  if (--tries_left > 0) Fl::repeat_timeout(0.05, read_and_close_modal);
-}
-
 TEST_F(SetupWindow, EveryWindowCarriesTheProgramsClassAndIcon) {
   fltk_ui::set_window_identity();
   Tsetupfrm form;
@@ -121,10 +107,12 @@ TEST_F(SetupWindow, EveryWindowCarriesTheProgramsClassAndIcon) {
     expect_program_identity(identity_of(&form));
   }
   // A modal window shown over it: a plain message box, read once it shows, then closed.
-  modal_seen = {};
-  main_window = &form;
-  tries_left = 1200;  // a minute
-  Fl::add_timeout(0.05, read_and_close_modal);
+  WindowIdentity modal_seen;
+  WindowSteps steps({[&] {
+    modal_seen = identity_of(Fl::modal());
+    Fl::modal()->hide();
+  }});
+  steps.start();
   fltk.message_box("Installation abgebrochen");
   SCOPED_TRACE("message box");
   expect_program_identity(modal_seen);
