@@ -50,6 +50,7 @@ class LoggingUi : public ProgramUi {
   void wait_events(int32_t timeout_ms) override { inner_.wait_events(timeout_ms); }
   void set_wait_cursor(bool on) override { inner_.set_wait_cursor(on); }
   WorkArea work_area() override { return inner_.work_area(); }
+  void note(const std::string& text) override;
 
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;

@@ -18,6 +18,7 @@ class UnattendedUi : public ProgramUi {
   void wait_events(int32_t timeout_ms) override { platform::sleep_ms(timeout_ms); }
   void set_wait_cursor(bool) override {}
   WorkArea work_area() override { return WorkArea{1024, 768}; }
+  void note(const std::string& text) override;
 
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;
