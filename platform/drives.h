@@ -32,7 +32,7 @@ struct Resolved {
 };
 // Resolves a DOS path against the current drive and the drives' current folders. Repeated
 // separators collapse, "." is dropped, ".." stops at the root; existing components are matched
-// without regard to letter case (exact match first), a missing one is taken as given.
+// without regard to letter case (match_entry), a missing one is taken as given.
 Resolved resolve_path(std::string_view dos_path);
 
 // The entry of the host folder `dir` that `name` names without regard to letter case: the exact
