@@ -137,8 +137,10 @@ bool master_entry_sound(const SetEntry& entry, int64_t records) {
   return entry.record_size == stamm_record_size && records > 0;
 }
 
-// Moves the temporary files over their final names, the master file last.
+// Moves the temporary files over their final names, the master file last. A set without files
+// changes nothing, so nothing is flushed: the data folder need not even exist.
 bool put_files_in_place(const std::vector<std::string>& names) {
+  if (names.empty()) return true;
   RunState& s = rs();
   std::string master;
   for (const auto& name : names) {

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-// Copies source to target (by their whole names) through one 4,096-byte buffer, after checking
-// that the current drive has the source's size plus 4,096 bytes free. A target that is the source
+// Copies source to target (by their whole names) in runs of up to 256 KiB, after checking that
+// the current drive has the source's size plus 4,096 bytes free. A target that is the source
 // itself is left as it is (true). Silent; io_code holds the result of opening the source and,
 // when reached, of creating the target.
 bool copy_file(std::string_view source, std::string_view target);

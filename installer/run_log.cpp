@@ -97,6 +97,11 @@ void LoggingUi::message_box(const std::string& text) {
   log("message box: " + text + " -> OK");
 }
 
+void LoggingUi::note(const std::string& text) {
+  log(text);
+  inner_.note(text);
+}
+
 void LoggingUi::set_status(const std::string& text) {
   log("status: " + text);
   inner_.set_status(text);

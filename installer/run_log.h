@@ -51,6 +51,7 @@ class LoggingUi : public ProgramUi {
   bool paces_for_a_person() override { return inner_.paces_for_a_person(); }
   void set_wait_cursor(bool on) override { inner_.set_wait_cursor(on); }
   WorkArea work_area() override { return inner_.work_area(); }
+  void note(const std::string& text) override;
 
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;

@@ -29,6 +29,11 @@ void UnattendedUi::message_box(const std::string& text) { print("TELMOR-Setup", 
 
 void UnattendedUi::set_status(const std::string& text) { print("Status", text); }
 
+void UnattendedUi::note(const std::string& text) {
+  std::fprintf(stderr, "telmor-setup: %s\n", to_utf8(text).c_str());
+  std::fflush(stderr);
+}
+
 WindowResult UnattendedUi::show_info_window(const InfoWindow& w) {
   print(w.caption, w.text, w.error_style);
   if (seen_before(w.caption, w.text) && w.cancel_enabled) return WindowResult::cancel;

@@ -19,6 +19,7 @@ class UnattendedUi : public ProgramUi {
   bool paces_for_a_person() override { return false; }
   void set_wait_cursor(bool) override {}
   WorkArea work_area() override { return WorkArea{1024, 768}; }
+  void note(const std::string& text) override;
 
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;

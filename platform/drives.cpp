@@ -73,23 +73,6 @@ std::string canonical(const std::string& path) {
   return buf;
 }
 
-// The entry of `dir` that matches `name`: exact first, then without regard to letter case.
-std::string match_entry(const std::string& dir, const std::string& name) {
-  struct stat st;
-  if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return {};
-  std::string wanted = upper_ascii(name), found;
-  while (dirent* e = readdir(d)) {
-    if (upper_ascii(e->d_name) == wanted) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
-
 bool under_root(const std::string& path, const std::string& root) {
   if (root == "/") return true;
   return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
@@ -214,6 +197,31 @@ Resolved resolve_path(std::string_view dos_path) {
   }
   r.host = host;
   return r;
+}
+
+std::string match_entry(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return {};
+  const std::string wanted = upper_ascii(name);
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    const std::string entry = e->d_name;
+    if (upper_ascii(entry) == wanted && (found.empty() || entry < found)) found = entry;
+  }
+  closedir(d);
+  return found;
+}
+
+std::string find_below(const std::string& root, std::string_view dos_path) {
+  std::string host = root;
+  for (const auto& part : split(dos_path)) {
+    const std::string found = match_entry(host, to_utf8(part));
+    if (found.empty()) return {};
+    host += (host.empty() || host.back() == '/' ? "" : "/") + found;
+  }
+  return host;
 }
 
 std::string current_dir() { return join_dos(cur_drive, folders[cur_drive - 'A']); }

@@ -32,8 +32,16 @@ struct Resolved {
 };
 // Resolves a DOS path against the current drive and the drives' current folders. Repeated
 // separators collapse, "." is dropped, ".." stops at the root; existing components are matched
-// without regard to letter case (exact match first), a missing one is taken as given.
+// without regard to letter case (match_entry), a missing one is taken as given.
 Resolved resolve_path(std::string_view dos_path);
+
+// The entry of the host folder `dir` that `name` names without regard to letter case: the exact
+// name when it is there, else the first match in byte order, so that the answer never depends on
+// the folder's order. Empty when none matches. Every lookup that ignores letter case comes here.
+std::string match_entry(const std::string& dir, const std::string& name);
+// The host path below `root` that a root-relative DOS path ("\WTELMORD\TMR") names, each part
+// found by match_entry; empty when a part is missing.
+std::string find_below(const std::string& root, std::string_view dos_path);
 
 // The current drive's letter and folder as text, "C:\" or "D:\WTELMORD".
 std::string current_dir();

@@ -10,6 +10,7 @@
 #include "runtime/master_record.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
+#include "runtime/ui.h"
 #include "runtime/utilities.h"
 
 namespace {
@@ -33,10 +34,15 @@ void check_io(int32_t step, std::string_view file) {
   if (rs().io_code != 0) fatal_io_error(step, rs().io_code, file);
 }
 
+std::string fatal_message(int32_t step, int32_t code) {
+  return Text<80>(error_text(9603) + " " + num_to_str(step, 4) + ":" + num_to_str(code, 3)).str();
+}
+
 void fatal_io_error(int32_t step, int32_t code, std::string_view file) {
-  std::string text = error_text(9603) + " " + num_to_str(step, 4) + ":" + num_to_str(code, 3);
-  if (!file.empty()) text += " " + std::string(file);
-  const Text<80> message(text);
+  const std::string message = fatal_message(step, code);
+  if (!file.empty())
+    ui().note("fatal stop at step " + std::to_string(step) + ", code " + std::to_string(code) +
+              ": " + std::string(file));
   const std::string title = plain_text(9929);
   show_text_box(title, message, 0);
   record_error(2, step, code);

@@ -75,6 +75,9 @@ class Ui {
   // The application-wide cursor: wait cursor or arrow.
   virtual void set_wait_cursor(bool on) = 0;
   virtual WorkArea work_area() = 0;
+  // A fact for the run log that no window shows (the file behind a fatal stop); unattended runs
+  // also write it to stderr. Without a log it goes nowhere.
+  virtual void note(const std::string&) {}
 
   virtual WindowResult show_info_window(const InfoWindow& w) = 0;
   virtual WindowResult show_question_window(const QuestionWindow& w) = 0;

@@ -14,6 +14,7 @@
 #include "backup/backup_window.h"
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
+#include "platform/drives.h"
 #include "platform/record_file.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
@@ -61,14 +62,11 @@ std::map<long, std::vector<std::string>> sets_in(const fs::path& folder) {
   return sets;
 }
 
-// The set file beside `base` with the extension in any letter case.
+// The set file beside `base` with the extension in any letter case, as the program finds it.
 fs::path set_file(const fs::path& base, const std::string& ext) {
   const fs::path folder = base.parent_path().empty() ? fs::path(".") : base.parent_path();
-  const std::string want = upper_ascii(base.filename().string() + ext);
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (upper_ascii(e.path().filename().string()) == want) return e.path();
-  return {};
+  const std::string found = platform::match_entry(folder.string(), base.filename().string() + ext);
+  return found.empty() ? fs::path() : folder / found;
 }
 
 // Runs the program's backup from drive C: onto `medium_drive`; true when a set was written.

@@ -2,7 +2,6 @@
 #include "tools/tool_drives.h"
 
 #include <system_error>
-#include <vector>
 
 #include "platform/drives.h"
 #include "runtime/catalogue.h"
@@ -16,30 +15,7 @@
 namespace fs = std::filesystem;
 
 fs::path find_ignoring_case(const fs::path& root, std::string_view dos_path) {
-  fs::path at = root;
-  std::vector<std::string> names;
-  std::string part;
-  for (char c : std::string(dos_path) + "\\") {
-    if (c != '\\') {
-      part += c;
-    } else if (!part.empty()) {
-      names.push_back(part);
-      part.clear();
-    }
-  }
-  for (const std::string& name : names) {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(at / name, ec))) {
-      at /= name;
-      continue;
-    }
-    fs::path found;
-    for (const auto& e : fs::directory_iterator(at, ec))
-      if (upper_ascii(e.path().filename().string()) == upper_ascii(name)) found = e.path();
-    if (found.empty()) return {};
-    at = found;
-  }
-  return at;
+  return platform::find_below(root.string(), dos_path);
 }
 
 ToolDrives::~ToolDrives() {

@@ -28,6 +28,6 @@ class ToolDrives {
   std::filesystem::path root_;
 };
 
-// The entry below `root` that a root-relative DOS path ("\\WTELMORD\\TMR\\") names, letter case
-// ignored (exact match first); empty when a part is missing.
+// The entry below `root` that a root-relative DOS path ("\\WTELMORD\\TMR\\") names, as the program
+// finds it (platform::find_below); empty when a part is missing.
 std::filesystem::path find_ignoring_case(const std::filesystem::path& root, std::string_view dos_path);

@@ -8,6 +8,7 @@
 #include "backup/windows/fltk_backup_ui.h"
 #include "platform/system.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 
 namespace {
 constexpr int kClientWidth = 549;
@@ -76,8 +77,8 @@ void Tdatensicherfrm::FormActivate() {
 
 void Tdatensicherfrm::Timer1Timer() {
   Fl::remove_timeout(timer1_cb, this);
-  Label1->copy_label(fltk_ui::u8(spec_.label1).c_str());
-  Label4->copy_label(fltk_ui::u8(spec_.label4).c_str());
+  Label1->copy_label(label_text(spec_.label1).c_str());
+  Label4->copy_label(label_text(spec_.label4).c_str());
   if (spec_.label4_visible) Label4->show();
   redraw();
   enclosing_ = current;
@@ -95,7 +96,7 @@ void Tdatensicherfrm::show_progress(int percent, const std::string& line) {
   }
   if (line != shown_line_) {
     shown_line_ = line;
-    Label2->copy_label(fltk_ui::u8(line).c_str());
+    Label2->copy_label(label_text(line).c_str());
     Label2->redraw();
   }
   const uint32_t now = platform::tick_count();

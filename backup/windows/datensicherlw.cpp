@@ -9,6 +9,7 @@
 #include "backup/windows/fltk_backup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
 
 int DriveLetterInput::handle(int event) {
@@ -33,7 +34,7 @@ Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
   callback([](Fl_Widget* win, void*) { static_cast<Tdatensicherlwfrm*>(win)->abbrechenClick(); });
 
   Label1 = new Fl_Box(209, 56, 48, 20);
-  Label1->copy_label(fltk_ui::u8(w.label1).c_str());
+  Label1->copy_label(label_text(w.label1).c_str());
   Label1->labelsize(16);
   Label1->labelcolor(FL_BLACK);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
@@ -48,7 +49,7 @@ Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
   ok->callback([](Fl_Widget* b, void*) { static_cast<Tdatensicherlwfrm*>(b->window())->okClick(); });
 
   abbrechen = new Fl_Button(208, 128, 113, 33);
-  abbrechen->copy_label(fltk_ui::u8(w.cancel_caption).c_str());
+  abbrechen->copy_label(label_text(w.cancel_caption).c_str());
   abbrechen->labelsize(11);
   abbrechen->callback(
       [](Fl_Widget* b, void*) { static_cast<Tdatensicherlwfrm*>(b->window())->abbrechenClick(); });

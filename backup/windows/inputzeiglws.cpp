@@ -10,6 +10,7 @@
 #include "backup/windows/fltk_backup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
 
 namespace {
@@ -23,7 +24,7 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w) : Fl_Double
   callback([](Fl_Widget*, void*) {});
 
   Label1 = new Fl_Box(20, 16, 437, 25);
-  Label1->copy_label(fltk_ui::u8(w.label1).c_str());
+  Label1->copy_label(label_text(w.label1).c_str());
   Label1->labelsize(15);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 
@@ -40,7 +41,7 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w) : Fl_Double
   for (int i = 0; i < count; ++i) {
     auto* item = new Fl_Round_Button(104, 88 + 16 + kItemHeight * i, 169, kItemHeight);
     item->type(FL_RADIO_BUTTON);
-    item->copy_label(fltk_ui::u8(w.items[i]).c_str());
+    item->copy_label(label_text(w.items[i]).c_str());
     item->labelsize(11);
     item->callback(
         [](Fl_Widget* b, void* index) {

@@ -12,6 +12,7 @@
 #include "installer/windows/fltk_setup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 #include "runtime/windows/window_keys.h"
 
@@ -79,13 +80,8 @@ PlainLabel::PlainLabel(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {
   align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
 }
 
-void PlainLabel::set_text(const std::string& utf8) {
-  std::string shown;
-  for (char c : utf8) {
-    shown += c;
-    if (c == '@') shown += '@';  // "@@" draws one "@"
-  }
-  copy_label(shown.c_str());
+void PlainLabel::set_text(const std::string& cp1252_text) {
+  copy_label(label_text(cp1252_text).c_str());
   redraw();
 }
 
@@ -101,7 +97,7 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
 
   Label1 = new PlainLabel(363, 248, 173, 13);
   Label1->labelsize(kDefaultFontSize);
-  Label1->set_text("Fischzucht-Bestandsführung");
+  Label1->set_text(cp1252("Fischzucht-Bestandsführung"));
 
   Label5 = new PlainLabel(8, 280, 513, 25);
   Label5->labelfont(FL_HELVETICA_BOLD);
@@ -180,7 +176,7 @@ void Tsetupfrm::k_okClick() { ::k_okClick(); }
 void Tsetupfrm::k_escClick() { hide(); }
 
 void FltkSetupUi::set_status(const std::string& text) {
-  if (Tsetupfrm* f = Tsetupfrm::current()) f->Label5->set_text(fltk_ui::u8(text));
+  if (Tsetupfrm* f = Tsetupfrm::current()) f->Label5->set_text(text);
 }
 
 std::string FltkSetupUi::setup_letter() {

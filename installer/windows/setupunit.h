@@ -24,7 +24,7 @@ class UpperCaseInput : public Fl_Input {
 class PlainLabel : public Fl_Box {
  public:
   PlainLabel(int x, int y, int w, int h);
-  void set_text(const std::string& utf8);
+  void set_text(const std::string& cp1252_text);
 };
 
 class Tsetupfrm : public Fl_Double_Window {

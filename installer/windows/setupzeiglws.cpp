@@ -7,6 +7,7 @@
 
 #include "installer/windows/fltk_setup_ui.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
 
 namespace {
@@ -44,7 +45,7 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
   Label1->box(FL_NO_BOX);
   Label1->labelsize(kArialElevenPoint);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-  Label1->copy_label(fltk_ui::u8(w.label1).c_str());
+  Label1->copy_label(label_text(w.label1).c_str());
 
   Label3 = new Fl_Box(20, 48, 333, 25, "Bitte wählen Sie das entsprechende Laufwerk aus");
   Label3->box(FL_NO_BOX);
@@ -63,7 +64,7 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
                                      RadioGroup1->w() - 16, kItemHeight);
     item->type(FL_RADIO_BUTTON);
     item->labelsize(kDefaultFontSize);
-    item->copy_label(fltk_ui::u8(w.items[static_cast<std::size_t>(i)]).c_str());
+    item->copy_label(label_text(w.items[static_cast<std::size_t>(i)]).c_str());
     item->callback([](Fl_Widget* b, void* index) {
       static_cast<Tsetupzeiglwsfrm*>(b->window())
           ->RadioGroup1Click(static_cast<int>(reinterpret_cast<intptr_t>(index)));

@@ -1,5 +1,6 @@
-// Widget labels of the runtime's windows. FLTK reads "@" in a label as the start of a drawn
-// symbol (and sets aside room for it), so a text such as an e-mail address must have it doubled.
+// Widget labels of every window. FLTK reads "@" in a label as the start of a drawn symbol (and
+// sets aside room for it), so a text such as an e-mail address must have it doubled. Every label
+// that shows a text from the catalogue, a file name or other outside text goes through here.
 #pragma once
 
 #include <string>

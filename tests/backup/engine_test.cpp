@@ -345,15 +345,26 @@ TEST_F(RestoreTest, CancellingTheSequencePromptOrTheChoiceTouchesNothing) {
   }
 }
 
+// Nothing to restore touches nothing, not even a data folder that is missing.
 TEST_F(RestoreTest, EmptySetEndsWithSuccess) {
-  std::string dir(2408, '\0');
-  put_directory_header(reinterpret_cast<uint8_t*>(dir.data()), 0, 0, 0);
-  drives.write('C', set_file(0, ".W01"), dir);
-  drives.write('C', set_file(0, ".001"), "");
-  put_sequence(0);
-  restore_from('C');
-  EXPECT_EQ(rs().run_ok, 1);
-  EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9415", "0 von Laufwerk C")}));
+  for (const bool folder_there : {true, false}) {
+    SCOPED_TRACE(folder_there ? "data folder there" : "data folder missing");
+    sui.events.clear();
+    std::string dir(2408, '\0');
+    put_directory_header(reinterpret_cast<uint8_t*>(dir.data()), 0, 0, 0);
+    drives.write('C', set_file(0, ".W01"), dir);
+    drives.write('C', set_file(0, ".001"), "");
+    put_sequence(0);
+    if (folder_there)
+      drives.write('C', tmr("STAMM.DAT"), "old master");
+    else
+      std::filesystem::remove_all(drives.host('C', "WTELMORD/TMR"));
+    restore_from('C');
+    EXPECT_EQ(rs().run_ok, 1);
+    EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9415", "0 von Laufwerk C")}));
+    if (folder_there) EXPECT_EQ(drives.read('C', tmr("STAMM.DAT")), "old master");
+    EXPECT_EQ(drives.exists('C', "WTELMORD/TMR"), folder_there);
+  }
 }
 
 // The folder flush after the renames: a file system that cannot flush a folder (EINVAL,

@@ -30,4 +30,28 @@ cp "$work/good.001" "$work/out/TMR00000.001"
 # Entry 1's path becomes \WTELMORD\TMR\..\STAMM (same length byte area, new text).
 printf '\026\\WTELMORD\\TMR\\..\\STAMM' | dd of="$work/out/TMR00000.W01" bs=1 seek=9 conv=notrunc 2>/dev/null
 if "$tool" verify "$work/out/TMR00000" >/dev/null; then fail "escaping path accepted"; fi
+# Names that differ only in letter case: the maker and the program's engine meet the same one,
+# the first in byte order, whichever was made first. Tmr holds one master record, tmr five.
+for order in "Tmr tmr" "tmr Tmr"; do
+  rm -rf "$work/case" "$work/case-out"
+  for folder in $order; do
+    count=1; [ "$folder" = tmr ] && count=5
+    mkdir -p "$work/case/WTELMORD/$folder"
+    for spec in STAMM.DAT:608:$count TEICH.DAT:19052:1 HALLE.DAT:4042:1 BRUT.DAT:1682:1 \
+                FUTTER.DAT:4902:1 KALK.DAT:2942:1 PP.DAT:1198:1; do
+      name=${spec%%:*}; size=$(echo "$spec" | cut -d: -f2); n=${spec##*:}
+      head -c $((size * n)) /dev/urandom > "$work/case/WTELMORD/$folder/$name"
+    done
+  done
+  "$tool" backup "$work/case" "$work/case-out" 2>/dev/null | grep -q "TMR00000 written" || fail "backup ($order)"
+  "$tool" verify "$work/case-out/TMR00000" | grep -q "STAMM.DAT .*records 1\b" ||
+    fail "the maker took the other data folder ($order)"
+  "$tool" backup "$work/case" 2>/dev/null | grep -q "written" || fail "backup in place ($order)"
+  "$tool" verify "$work/case/WSICH-TELMORD/TMR00001" | grep -q "STAMM.DAT .*records 1\b" ||
+    fail "the program took the other data folder ($order)"
+  # A spoiled set beside the whole one, its names in other letter case.
+  head -c 100 /dev/urandom > "$work/case-out/tmr00000.w01"
+  cp "$work/case-out/TMR00000.001" "$work/case-out/tmr00000.001"
+  "$tool" verify "$work/case-out/Tmr00000" >/dev/null || fail "the maker took the spoiled set ($order)"
+done
 echo "ok"

@@ -162,9 +162,11 @@ TEST_F(InstallRoad, AMasterFileWithoutAWholeRecordStopsAtItsRead) {
   scripted.ui.answer("info");  // the fatal message
   EXPECT_EQ(press_ok("D"), 2);
   ASSERT_EQ(scripted.ui.of_kind("info").size(), 1u);
-  // The stop names the damaged file.
-  EXPECT_NE(scripted.ui.of_kind("info")[0].text.find("   2:100 STAMM.DAT"), std::string::npos)
-      << scripted.ui.of_kind("info")[0].text;
+  // The message has the one form of every fatal stop; the file is named in the log only.
+  EXPECT_EQ(scripted.ui.of_kind("info")[0].text,
+            "Schwerer Fehler beim Dateizugriff (Schritt:Code)    2:100");
+  ASSERT_EQ(scripted.ui.of_kind("note").size(), 1u);
+  EXPECT_EQ(scripted.ui.of_kind("note")[0].text, "fatal stop at step 2, code 100: STAMM.DAT");
   EXPECT_EQ(drives.read('D', "WTELMORD/TMR/stamm.dat"), std::string(100, 'x'));
   EXPECT_FALSE(drives.exists('D', "WTELMORD/TMR/TEICH.DAT"));
   EXPECT_TRUE(scripted.ui.of_kind("backup_window").empty());

@@ -155,6 +155,13 @@ case $CASE in
     printf 'short' >"$d/WTELMORD/TMR/stamm.dat"
     run_setup --unattended --drive D --log "$LOG"
     expect_end 2 "end: fatal stop, exit status 2"
+    # The message keeps its one form; the file is named in the log and on stderr only.
+    expect_in_order "fatal stop at step 2, code 100: STAMM.DAT" \
+      "information [Schwerer Fehler]: Schwerer Fehler beim Dateizugriff (Schritt:Code)    2:100 -> OK"
+    grep -qxF "Schwerer Fehler: Schwerer Fehler beim Dateizugriff (Schritt:Code)    2:100" "$OUT" ||
+      fail "the fatal message was not printed in its form: $(cat "$OUT")"
+    grep -qxF "telmor-setup: fatal stop at step 2, code 100: STAMM.DAT" "$OUT" ||
+      fail "the file was not named on stderr: $(cat "$OUT")"
     ;;
   usage)
     # Each line: expected status, then the arguments. Nothing may be written before a refusal.

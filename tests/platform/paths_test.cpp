@@ -3,11 +3,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/drives.h"
 #include "platform/filesys.h"
+#include "platform/io_result.h"
+#include "platform/record_file.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -44,6 +49,51 @@ TEST(Paths, ResolvesDosPathsToHostPaths) {
     EXPECT_EQ(r.host, std::filesystem::canonical(drives.root()).string() +
                           c.host.substr(drives.root().size()))
         << c.dos;
+  }
+}
+
+// Names that differ only in letter case: the program's file openings and the medium maker's
+// lookups meet the same entry, the exact name or else the first in byte order, whatever order
+// the entries were made in.
+TEST(Paths, NamesDifferingOnlyInLetterCaseAlwaysMeetTheSameEntry) {
+  struct Case {
+    const char* folder;  // on drive C
+    std::vector<std::string> entries;
+    const char* asked;
+    const char* met;
+  };
+  const Case cases[] = {
+      {"WTELMORD/TMR", {"Stamm.dat", "stamm.dat"}, "STAMM.DAT", "Stamm.dat"},
+      {"WTELMORD/TMR", {"Stamm.dat", "stamm.dat"}, "stamm.dat", "stamm.dat"},
+      {"WTELMORD/TMR", {"stamm.DAT", "STAMM.dat", "Stamm.Dat"}, "STAMM.DAT", "STAMM.dat"},
+      {"WTELMORD/TMR", {"teich.dat", "TEICH.dat"}, "Teich.DAT", "TEICH.dat"},
+      {"WTELMORD/TMR", {"pp.dat", "Pp.dat", "pP.dat"}, "PP.DAT", "Pp.dat"},
+      {"WSICH-TELMORD", {"tmr00000.w01", "Tmr00000.W01"}, "TMR00000.W01", "Tmr00000.W01"},
+      {"WSICH-TELMORD", {"TMR00000.001", "tmr00000.001"}, "Tmr00000.001", "TMR00000.001"},
+  };
+  for (const auto& c : cases) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.folder << " " << c.asked << (reversed ? " reversed" : ""));
+      TempDrives drives("C");
+      std::vector<std::string> made = c.entries;
+      if (reversed) std::reverse(made.begin(), made.end());
+      for (const auto& name : made) drives.write('C', std::string(c.folder) + "/" + name, name);
+      std::string dos = "\\" + std::string(c.folder) + "\\" + c.asked;
+      std::replace(dos.begin(), dos.end(), '/', '\\');
+
+      EXPECT_EQ(platform::match_entry(drives.host('C', c.folder), c.asked), c.met);
+      EXPECT_EQ(platform::find_below(drives.host('C'), dos),
+                drives.host('C', std::string(c.folder) + "/" + c.met));
+      // The file the program opens for reading is that entry.
+      platform::RecordFile f;
+      std::string bytes(std::string(c.met).size(), '\0');
+      platform::assign(f, dos, static_cast<uint32_t>(bytes.size()));
+      platform::reset(f);
+      EXPECT_TRUE(platform::read_record(f, bytes.data()));
+      platform::close(f);
+      EXPECT_EQ(platform::take_io_result(), 0);
+      EXPECT_EQ(bytes, c.met);
+    }
   }
 }
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "runtime/catalogue_format.h"
+#include "runtime/constants.h"
 #include "runtime/text.h"
 
 namespace {
@@ -142,13 +144,17 @@ TEST(CatalogueFormat, ListingShowsControlBytesAndOddKindsAsQuestionMarks) {
   EXPECT_EQ(list_catalogue({{'\x01', 5, "a\nb"}}), "? 5 a?b\n");
 }
 
-// The delivered catalogue holds every text the program fetches, with "$$$" where an insert
-// is handed over.
-TEST(DeliveredCatalogue, HoldsEveryTextThePartsUse) {
+CatalogueSource delivered_catalogue() {
   std::ifstream in(std::string(TELMOR_SOURCE_DIR) + "/medium/catalogue.txt", std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
-  const CatalogueSource s = parse_catalogue_source(ss.str());
+  return parse_catalogue_source(ss.str());
+}
+
+// The delivered catalogue holds every text the program fetches, with "$$$" where an insert
+// is handed over.
+TEST(DeliveredCatalogue, HoldsEveryTextThePartsUse) {
+  const CatalogueSource s = delivered_catalogue();
   ASSERT_TRUE(s.ok()) << s.error;
   auto find = [&](char kind, uint16_t number) -> const CatalogueRecord* {
     for (const auto& r : s.records)
@@ -183,6 +189,55 @@ TEST(DeliveredCatalogue, HoldsEveryTextThePartsUse) {
   }
   // The backup window's warning is T9901 followed by T9904, at most 160 characters.
   EXPECT_LE(find('T', 9901)->text.size() + find('T', 9904)->text.size(), 160u);
+}
+
+// Every delivered text, with the longest insert the program ever hands it and what the program
+// appends to it, fits the field that shows it: nothing is cut before the user reads it.
+TEST(DeliveredCatalogue, EveryTextFitsItsFieldWithTheLongestInsert) {
+  const CatalogueSource s = delivered_catalogue();
+  ASSERT_TRUE(s.ok()) << s.error;
+  // Help lines stand in the help window's text field, 601 pixels wide in a fixed-pitch face of 13
+  // pixels, 8 pixels a character.
+  constexpr std::size_t help_line_width = 601 / 8;
+  const std::map<char, std::size_t> field = {{'E', 80}, {'F', 80}, {'H', help_line_width},
+                                             {'I', 164}, {'T', 80}, {'U', 80}};
+  std::string longest_file_name;
+  for (const auto& e : data_file_table)
+    if (e.file_name.size() > longest_file_name.size()) longest_file_name = e.file_name;
+  const std::string letter = "Z";
+  const std::map<std::pair<char, uint16_t>, std::string> longest_insert = {
+      {{'E', 9404}, longest_file_name},  // a data file the backup cannot open
+      {{'I', 9403}, letter},             // medium drive not ready
+      {{'I', 9407}, letter},             // sequence file missing
+      {{'I', 9414}, letter},             // too little space on the medium
+      {{'I', 9910}, letter},             // no set on the medium
+      // Backup done: the last set number (at most 9999), drive and folder.
+      {{'I', 9410}, "9999 auf Laufwerk " + letter + " im Ordner " + std::string(backup_dir.substr(1))},
+      // Restore done: a set number of five digits and the drive.
+      {{'I', 9415}, "99999 von Laufwerk " + letter},
+      {{'I', 9601}, "10"},  // free space needed at start, in MB
+  };
+  const std::map<std::pair<char, uint16_t>, std::size_t> appended = {
+      {{'E', 9603}, std::string(" 9102:112").size()},  // fatal stop: step and code
+      {{'E', 9602}, std::string(" 9101").size()},      // error report: its number
+  };
+  for (const auto& r : s.records) {
+    if (r.kind == 'K') continue;  // never fetched
+    const std::pair<char, uint16_t> key{r.kind, r.number};
+    std::string text = r.text;
+    const std::size_t at = text.find("$$$");
+    const auto insert = longest_insert.find(key);
+    if (at != std::string::npos) {
+      ASSERT_NE(insert, longest_insert.end()) << r.kind << r.number << " takes an insert nobody hands it";
+      text.replace(at, 3, insert->second);
+    } else {
+      EXPECT_EQ(insert, longest_insert.end()) << r.kind << r.number << " lost its placeholder";
+    }
+    std::size_t length = text.size();
+    if (r.kind == 'F') length += 1;  // the question mark
+    if (const auto tail = appended.find(key); tail != appended.end()) length += tail->second;
+    EXPECT_LE(length, field.at(r.kind)) << r.kind << r.number << ": " << to_utf8(text);
+  }
 }
 
 }  // namespace

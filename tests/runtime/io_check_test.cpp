@@ -49,18 +49,21 @@ TEST_F(IoCheck, NoPendingCodeShowsNothing) {
 struct FatalCase {
   int32_t step;
   int code;
-  const char* message;
+  const char* file;     // named by the caller, or empty
+  const char* message;  // character for character
 };
 
 class FatalStop : public IoCheck, public testing::WithParamInterface<FatalCase> {};
 
+// The message keeps its one form whether or not the caller names a file; the file goes to the
+// log only.
 TEST_P(FatalStop, NamesStepAndCodeRecordsThemAndStopsWithStatusTwo) {
   start();
   const FatalCase& c = GetParam();
   ui.answer("info");
   platform::fail_io(c.code);
   try {
-    check_io(c.step);
+    check_io(c.step, c.file);
     FAIL() << "check_io returned";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.status, 2);
@@ -72,6 +75,15 @@ TEST_P(FatalStop, NamesStepAndCodeRecordsThemAndStopsWithStatusTwo) {
   EXPECT_EQ(w[0].caption, "Schwerer Fehler");
   EXPECT_EQ(w[0].text, c.message);
   EXPECT_EQ(w[0].detail, "-,-");
+  EXPECT_EQ(fatal_message(c.step, c.code), c.message);
+  const auto notes = ui.of_kind("note");
+  if (std::string(c.file).empty()) {
+    EXPECT_TRUE(notes.empty());
+  } else {
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].text, "fatal stop at step " + std::to_string(c.step) + ", code " +
+                                 std::to_string(c.code) + ": " + c.file);
+  }
   EXPECT_EQ(get_error_kind(rs().master_rec), 2);
   EXPECT_EQ(error_step(), c.step);
   EXPECT_EQ(error_io_code(), c.code);
@@ -79,11 +91,17 @@ TEST_P(FatalStop, NamesStepAndCodeRecordsThemAndStopsWithStatusTwo) {
   EXPECT_EQ(cleanups, 2);
 }
 
+// Steps of one and two digits with codes of one, two and three digits, and the widths' limits.
 INSTANTIATE_TEST_SUITE_P(Cases, FatalStop,
-                         testing::Values(FatalCase{7, 100, "Dateifehler    7:100"},
-                                         FatalCase{1, 32, "Dateifehler    1: 32"},
-                                         FatalCase{12345, 2, "Dateifehler 12345:  2"},
-                                         FatalCase{-3, 1005, "Dateifehler   -3:1005"}),
+                         testing::Values(FatalCase{1, 2, "", "Dateifehler    1:  2"},
+                                         FatalCase{1, 32, "STAMM.DAT", "Dateifehler    1: 32"},
+                                         FatalCase{7, 100, "", "Dateifehler    7:100"},
+                                         FatalCase{2, 100, "STAMM.DAT", "Dateifehler    2:100"},
+                                         FatalCase{12, 5, "STAMM.DAT", "Dateifehler   12:  5"},
+                                         FatalCase{12, 19, "", "Dateifehler   12: 19"},
+                                         FatalCase{99, 103, "PP.DAT", "Dateifehler   99:103"},
+                                         FatalCase{12345, 2, "", "Dateifehler 12345:  2"},
+                                         FatalCase{-3, 1005, "", "Dateifehler   -3:1005"}),
                          [](const testing::TestParamInfo<FatalCase>& p) {
                            return "Step" + std::string(p.param.step < 0 ? "Minus" : "") +
                                   std::to_string(p.param.step < 0 ? -p.param.step : p.param.step) +

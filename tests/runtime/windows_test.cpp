@@ -305,6 +305,9 @@ TEST_F(Windows, HelpWindowShowsTenLinesInAFixedPitchFont) {
   EXPECT_TRUE(valid_utf8(f.StaticText1->label()));
   EXPECT_EQ(f.StaticText1->labelfont(), FL_COURIER);
   EXPECT_EQ(f.StaticText1->labelsize(), 13);
+  // A help line of 75 characters, the most the catalogue holds, fits the field's width.
+  fl_font(f.StaticText1->labelfont(), f.StaticText1->labelsize());
+  EXPECT_LE(fl_width(std::string(75, 'W').c_str()), f.StaticText1->w());
   EXPECT_EQ(f.color(), fl_rgb_color(192, 220, 192));
   f.show();
   EXPECT_EQ(Fl::focus(), f.button_ende);

@@ -52,6 +52,8 @@ void ScriptedUi::set_status(const std::string& text) {
   events.push_back({"status", {}, to_utf8(text), {}});
 }
 
+void ScriptedUi::note(const std::string& text) { events.push_back({"note", {}, to_utf8(text), {}}); }
+
 void ScriptedUi::pump() { ++pumps; }
 
 void ScriptedUi::wait_events(int32_t timeout_ms) {

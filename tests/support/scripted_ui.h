@@ -56,6 +56,7 @@ class ScriptedUi : public ProgramUi {
   void wait_events(int32_t timeout_ms) override;
   void set_wait_cursor(bool on) override;
   WorkArea work_area() override { return area; }
+  void note(const std::string& text) override;
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;
   void show_help_window(const HelpWindow& w) override;

@@ -7,6 +7,7 @@
 #include <FL/fl_draw.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/label_text.h"
 #include "viewer/viewer_layout.h"
 #include "viewer/windows/fltk_viewer_ui.h"
 
@@ -54,7 +55,7 @@ Fl_Pixmap* glyph(const char* const* xpm) {
 
 Fl_Button* make_button(int left, int width, const std::string& caption) {
   auto* b = new Fl_Button(left, 8, width, 33);
-  b->copy_label(fltk_ui::u8(caption).c_str());
+  b->copy_label(label_text(caption).c_str());
   return b;
 }
 
