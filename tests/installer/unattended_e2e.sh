@@ -158,8 +158,8 @@ case $CASE in
     ;;
   closed_stdout)
     # A reader that goes after the first line: the run goes on to its end and its log's last line.
-    (cd "$E2E_TMP/medium" && exec timeout -k 5 60 "$BUILD_DIR/telmor-setup" --unattended --drive C \
-       --log "$LOG" 2>"$OUT" | head -n1 >/dev/null; echo "${PIPESTATUS[0]}" >"$E2E_TMP/status")
+    (set +e +o pipefail; cd "$E2E_TMP/medium" && exec timeout -k 5 60 "$BUILD_DIR/telmor-setup" \
+       --unattended --drive C --log "$LOG" 2>"$OUT" | head -n1 >/dev/null; echo "${PIPESTATUS[0]}" >"$E2E_TMP/status")
     STATUS=$(cat "$E2E_TMP/status")
     expect_end 0 "end: installed (I32), exit status 0"
     expect_demo_data "$c"
