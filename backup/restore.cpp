@@ -49,6 +49,8 @@ bool ensure_sequence_file() {
   platform::rewrite(f);
   platform::write_record(f, zeros);
   platform::close(f);
+  // An empty file (a full disk) would only be read as damaged by the next run.
+  if (platform::take_io_result() != 0) platform::erase_file(sequence_path);
   platform::clear_io_result();
   return true;
 }
@@ -74,11 +76,10 @@ bool restore_block(const uint8_t* block, std::size_t valid, platform::RecordFile
 }
 
 // Restored files are written beside their final names and renamed into place only after the
-// whole set decoded, the master file last: a killed or failed restore leaves the old files, and
-// the master file's presence still means "restored".
-constexpr char temp_mark = '~';
-
-std::string temp_path(const std::string& name) { return std::string(data_dir) + temp_mark + name; }
+// whole set decoded: a killed or failed restore leaves the old files. The old master file goes
+// before the first file is renamed and the set's comes back last, so that a master file beside
+// the data still means "restored" and never stands beside a mix of old and new files.
+std::string temp_path(const std::string& name) { return std::string(data_dir) + restore_temp_mark + name; }
 std::string final_path(const std::string& name) { return std::string(data_dir) + name; }
 
 bool is_master_name(const std::string& name) { return upper_ascii(name) == master_file_name; }
@@ -130,19 +131,20 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
   return s.io_code == 0;
 }
 
-// The master file must come back with at least one whole master record: without it every later
-// start would stop at the version test.
-bool master_entry_sound(const SetEntry& entry, int64_t records) {
-  if (!is_master_name(plain_data_file_name(entry.path))) return true;
-  return entry.record_size == stamm_record_size && records > 0;
-}
-
-// Moves the temporary files over their final names, the master file last. A set without files
-// changes nothing, so nothing is flushed: the data folder need not even exist.
+// Moves the temporary files over their final names: the old master file goes first, the set's
+// comes last. A set without files changes nothing, so nothing is flushed: the data folder need
+// not even exist.
 bool put_files_in_place(const std::vector<std::string>& names) {
   if (names.empty()) return true;
   RunState& s = rs();
   std::string master;
+  const int gone = platform::erase_file(final_path(std::string(master_file_name)));
+  if (gone != 0 && gone != platform::kFileNotFound) {
+    s.io_code = gone;
+    return false;
+  }
+  s.io_code = platform::sync_folder(data_dir);
+  if (s.io_code != 0) return false;
   for (const auto& name : names) {
     if (is_master_name(name)) {
       master = name;
@@ -158,21 +160,11 @@ bool put_files_in_place(const std::vector<std::string>& names) {
   return s.io_code == 0;
 }
 
-// Names of the set's files, each once (the last entry of a name wins, as it is written last).
-bool add_name(std::vector<std::string>& names, const std::string& name) {
-  for (const auto& n : names)
-    if (upper_ascii(n) == upper_ascii(name)) return false;
-  names.push_back(name);
-  return true;
-}
-
 bool restore_set_files() {
   RunState& s = rs();
   SetDirectory dir;
   if (!decode_set_directory(s.set_directory.data(), backup_block_size, dir)) return false;
-  // A name carrying the temporary mark could meet another entry's temporary file.
-  for (const auto& e : dir.entries)
-    if (plain_data_file_name(e.path).front() == temp_mark) return false;
+  if (!set_names_problem(dir).empty()) return false;
   hourglass_on();
   remove_temp_files(dir);
   s.progress_total = dir.progress_units == 0 ? 1 : dir.progress_units;
@@ -182,8 +174,9 @@ bool restore_set_files() {
   std::vector<std::string> names;
   for (const auto& entry : dir.entries) {
     int64_t written = 0;
-    add_name(names, plain_data_file_name(entry.path));
-    if (!restore_file(entry, block, records, items, written) || !master_entry_sound(entry, written)) {
+    names.push_back(plain_data_file_name(entry.path));
+    if (!restore_file(entry, block, records, items, written) ||
+        !entry_records_problem(entry, written).empty()) {
       remove_temp_files(dir);
       return false;
     }

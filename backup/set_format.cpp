@@ -6,6 +6,7 @@
 
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
+#include "runtime/master_record.h"
 #include "runtime/text.h"
 
 std::string make_set_name(int32_t number) {
@@ -154,4 +155,53 @@ void expand_item(const uint8_t* block, const BlockItem& item, uint8_t* record,
                  std::size_t record_size) {
   std::memset(record, 0, record_size);
   std::memcpy(record, block + item.offset, std::min<std::size_t>(item.length, record_size));
+}
+
+namespace {
+
+bool is_master_entry(const SetEntry& entry) {
+  return upper_ascii(plain_data_file_name(entry.path)) == master_file_name;
+}
+
+}  // namespace
+
+std::string set_names_problem(const SetDirectory& dir) {
+  std::vector<std::string> seen;
+  for (const auto& e : dir.entries) {
+    const std::string name = plain_data_file_name(e.path);
+    if (name.front() == restore_temp_mark) return name + ": a name beginning with " + restore_temp_mark;
+    const std::string upper = upper_ascii(name);
+    if (std::find(seen.begin(), seen.end(), upper) != seen.end()) return name + ": named twice";
+    seen.push_back(upper);
+    if (is_master_entry(e) && e.record_size != stamm_record_size)
+      return name + ": record size " + std::to_string(e.record_size) + ", not " +
+             std::to_string(stamm_record_size);
+  }
+  return {};
+}
+
+std::string entry_records_problem(const SetEntry& entry, int64_t records) {
+  if (is_master_entry(entry) && records == 0) return plain_data_file_name(entry.path) + ": no record";
+  return {};
+}
+
+std::string check_set(const SetDirectory& dir, const std::function<std::size_t(uint8_t* block)>& read_block,
+                      std::vector<int64_t>& records) {
+  records.clear();
+  if (std::string why = set_names_problem(dir); !why.empty()) return why;
+  std::vector<uint8_t> block(max_block_size);
+  std::vector<BlockItem> items;
+  for (const auto& e : dir.entries) {
+    int64_t count = 0;
+    for (uint16_t k = 0; k < e.block_count; ++k) {
+      const std::size_t valid = read_block(block.data());
+      if (!decode_block(block.data(), valid, e.record_size, items))
+        return e.path + ": block " + std::to_string(k + 1) +
+               (valid < backup_block_size ? " cut short" : " does not decode");
+      count += static_cast<int64_t>(items.size());
+    }
+    records.push_back(count);
+    if (std::string why = entry_records_problem(e, count); !why.empty()) return why;
+  }
+  return {};
 }

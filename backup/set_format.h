@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,3 +122,23 @@ bool decode_block(const uint8_t* block, std::size_t valid, std::size_t record_si
 // Record `item` of a decoded block, zero-padded to record_size bytes into `record`.
 void expand_item(const uint8_t* block, const BlockItem& item, uint8_t* record,
                  std::size_t record_size);
+
+// ---- The rules of a restore, shared by the restore engine and the medium maker ----
+
+// The mark before a data file's name that makes the name of its temporary file in a restore.
+constexpr char restore_temp_mark = '~';
+
+// Why the entries of a set cannot be restored side by side, or empty: a name that begins with the
+// temporary mark (it could meet another entry's temporary file), two entries naming one file
+// (letter case ignored, as paths on the drives are matched), a master file of another record
+// size than the master record's.
+std::string set_names_problem(const SetDirectory& dir);
+// Why an entry that decoded into `records` records cannot be restored, or empty: the master file
+// must come back with at least one whole record.
+std::string entry_records_problem(const SetEntry& entry, int64_t records);
+// Decodes a whole set as the restore does, without writing anything: the names, then every block
+// of every entry in order; `read_block` fills a block and returns the bytes that arrived (fewer
+// at the end of the data file). Empty or why the restore would fail; `records` receives each
+// entry's record count.
+std::string check_set(const SetDirectory& dir, const std::function<std::size_t(uint8_t* block)>& read_block,
+                      std::vector<int64_t>& records);

@@ -20,6 +20,7 @@
 #include "runtime/run_state.h"
 #include "runtime/text.h"
 #include "runtime/ui.h"
+#include "runtime/utilities.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ const std::string master_path = data_file_path(stamm_file);
 constexpr uint16_t demo_title = 2300;
 constexpr char demo_drive = 'C';
 
+// Held from the first write on the drive to the end of the run: two runs on one installation
+// folder, of any user, never interleave.
+const std::string install_lock = std::string(install_dir) + "\\setup.lock";
+
 const std::string install_folders[] = {
     std::string(install_dir), std::string(install_dir) + "\\TMR", std::string(catalogue_dir),
     std::string(install_dir) + "\\SPOOL", std::string(install_dir) + "\\BILDER",
@@ -39,6 +44,19 @@ void reject_letter() {
   ui().message_box(cp1252("Ungültige Laufwerkbezeichnung"));
   setup_ui().set_setup_letter("");
   setup_ui().focus_setup_letter();
+}
+
+// The installation lock, or a message why the run cannot take it.
+bool lock_installation(const std::string& letter) {
+  const int code = platform::lock_file(install_lock);
+  if (code == 0) return true;
+  if (code == platform::kSharingViolation)
+    ui().message_box(cp1252("Ein anderes Setup installiert gerade auf Laufwerk " + letter +
+                            ". Starten Sie das Setup bitte erneut, wenn es beendet ist."));
+  else
+    ui().message_box(cp1252("Die Installation auf Laufwerk " + letter +
+                            " kann nicht gesperrt werden;Fehler :" + num_to_str(code)));
+  return false;
 }
 
 // The checks and the unpacking; leaves run_ok 1 only when everything was installed.
@@ -57,7 +75,9 @@ void install_on_letter() {
   }
 
   setup_ui().disable_setup_buttons();
-  for (const auto& folder : install_folders) platform::make_dir(folder);
+  platform::make_dir(install_folders[0]);
+  if (!lock_installation(letter)) return;
+  for (std::size_t i = 1; i < std::size(install_folders); ++i) platform::make_dir(install_folders[i]);
   platform::clear_io_result();
   setup_ui().hide_setup_prompt();
 

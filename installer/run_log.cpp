@@ -43,8 +43,8 @@ std::string joined_items(const std::vector<std::string>& items) {
 
 RunLog::~RunLog() { platform::close_log_file(fd_); }
 
-void RunLog::write(const std::string& utf8_text) {
-  if (fd_ < 0) return;
+bool RunLog::write(const std::string& utf8_text) {
+  if (fd_ < 0) return true;
   std::string line = platform::local_time_now() + " ";
   for (std::size_t i = 0; i < utf8_text.size(); ++i) {
     const char c = utf8_text[i];
@@ -55,10 +55,12 @@ void RunLog::write(const std::string& utf8_text) {
       line += c;
   }
   line += '\n';
-  if (!platform::append_to_log(fd_, line) && healthy_) {
-    healthy_ = false;
-    std::fprintf(stderr, "telmor-setup: the log could not be written\n");
+  if (platform::append_to_log(fd_, line)) {
+    written_any_ = true;
+    return true;
   }
+  if (lost_++ == 0 && written_any_) std::fprintf(stderr, "telmor-setup: the log could not be written\n");
+  return false;
 }
 
 std::string catalogue_reference(char kind, const std::string& caption) {

@@ -15,14 +15,17 @@ class RunLog {
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
 
-  // Appends "<time> <text>"; line breaks inside the text become " / ".
-  void write(const std::string& utf8_text);
+  // Appends "<time> <text>"; line breaks inside the text become " / ". A line is written whole or
+  // not at all; the first one lost after a written one is reported on stderr. False when lost.
+  bool write(const std::string& utf8_text);
   // False once a line could not be written.
-  bool healthy() const { return healthy_; }
+  bool healthy() const { return lost_ == 0; }
+  int lost_lines() const { return lost_; }
 
  private:
   int fd_;
-  bool healthy_ = true;
+  bool written_any_ = false;
+  int lost_ = 0;
 };
 
 // The catalogue reference of a numbered window: "I32" for an information window captioned

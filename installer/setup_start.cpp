@@ -38,11 +38,8 @@ void acquire_instance_guard() {
       ui().message_box(cp1252(g.message));
     } else {
       // Without a lock a second copy could not be told from none: the start is refused.
-      std::string folders;
-      for (const auto& dir : platform::named_lock_folders())
-        folders += (folders.empty() ? "" : " oder ") + dir;
       ui().message_box(cp1252("Die Sperre " + std::string(g.lock) + " kann nicht angelegt werden (" +
-                              folders + "). Das Setup wird nicht gestartet."));
+                              platform::named_lock_folder() + "). Das Setup wird nicht gestartet."));
     }
     platform::end_immediately(1);
   }

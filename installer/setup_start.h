@@ -4,7 +4,7 @@
 #include <string>
 
 // Takes the named locks of the application, its two companion tools and the setup. The first
-// one already held elsewhere, or that no lock folder can hold, is reported in a plain message box
+// one already held elsewhere, or that the lock folder cannot hold, is reported in a plain message box
 // and ends the process (status 1).
 void acquire_instance_guard();
 

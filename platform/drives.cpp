@@ -109,8 +109,13 @@ std::string init_drives(const std::string& start_folder) {
   const char* env = std::getenv("TELMOR_DRIVES");
   if (env != nullptr && *env != '\0') {
     struct stat st;
-    if (stat(env, &st) != 0 || !S_ISDIR(st.st_mode))
-      return "Die Laufwerkstabelle " + std::string(env) + " (TELMOR_DRIVES) fehlt.";
+    const std::string named = "Die Laufwerkstabelle " + std::string(env) + " (TELMOR_DRIVES) ";
+    if (stat(env, &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return named + "fehlt.";
+      if (errno == ELOOP) return named + "ist ein Verweis, der im Kreis führt.";
+      return named + "kann nicht gelesen werden.";
+    }
+    if (!S_ISDIR(st.st_mode)) return named + "ist kein Ordner.";
     table = env;
   } else {
     const char* home = std::getenv("HOME");

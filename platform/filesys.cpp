@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -23,6 +24,13 @@ namespace platform {
 namespace {
 
 std::map<char, int64_t> free_overrides;
+
+struct HeldLock {
+  dev_t dev;
+  ino_t ino;
+  int fd;
+};
+std::vector<HeldLock> held_locks;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -122,6 +130,40 @@ int sync_folder(std::string_view dos_folder) {
   ::close(fd);
   if (err == 0 || err == EINVAL || err == ENOTSUP) return 0;
   return code_from_errno(err);
+}
+
+int lock_file(std::string_view dos_path) {
+  std::string host;
+  if (int code = prepare(dos_path, host)) return code;
+  constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | flags, 0644);
+  // Another user's lock file may be open to us for reading only, which flock accepts.
+  if (fd < 0 && errno == EACCES) fd = ::open(host.c_str(), O_RDONLY | flags);
+  if (fd < 0) return code_from_errno(errno);
+  struct stat st;
+  int code = 0;
+  if (fstat(fd, &st) != 0) {
+    code = code_from_errno(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    code = kAccessDenied;
+  } else {
+    for (const HeldLock& h : held_locks)
+      if (h.dev == st.st_dev && h.ino == st.st_ino) code = -1;
+    if (code == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
+      code = errno == EWOULDBLOCK ? kSharingViolation : code_from_errno(errno);
+  }
+  if (code != 0) {
+    ::close(fd);
+    return code < 0 ? 0 : code;
+  }
+  // The descriptor stays open: the lock lives as long as the process.
+  held_locks.push_back(HeldLock{st.st_dev, st.st_ino, fd});
+  return 0;
+}
+
+void release_file_locks() {
+  for (const HeldLock& h : held_locks) ::close(h.fd);
+  held_locks.clear();
 }
 
 int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out) {

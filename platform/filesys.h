@@ -22,6 +22,14 @@ int sync_folder(std::string_view dos_folder);
 // system's answer; a negative value gives the real answer back.
 void set_folder_flush_answer(int errno_value);
 
+// Takes an exclusive lock on the file that the DOS path names (made when missing, never through a
+// link), held until the process ends, so that runs of any user that lock the same file exclude
+// each other. 0 (taken, or held by this process already), 32 when another process holds it, or
+// the code of the failure.
+int lock_file(std::string_view dos_path);
+// Tests: lets go of the locks lock_file took.
+void release_file_locks();
+
 // Attribute mask of a directory search.
 enum : int {
   kAttrReadOnly = 0x01,

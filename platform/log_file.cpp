@@ -1,4 +1,5 @@
-// The run log's file: opened with O_NOFOLLOW | O_APPEND, written a whole line at a time.
+// The run log's file: opened with O_NOFOLLOW | O_APPEND, written a whole line at a time or not at
+// all.
 #include "platform/log_file.h"
 
 #include <fcntl.h>
@@ -12,9 +13,11 @@
 namespace platform {
 
 int open_log_file(const std::string& host_path, std::string& error) {
-  // O_NONBLOCK: opening a FIFO must not wait for a reader; it is refused below.
-  const int fd = ::open(host_path.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  // O_NONBLOCK: opening a FIFO must not wait for a reader; it is refused below. Reading lets the
+  // first append see whether an earlier run left a torn line.
+  constexpr int flags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(host_path.c_str(), O_RDWR | flags, 0644);
+  if (fd < 0 && errno == EACCES) fd = ::open(host_path.c_str(), O_WRONLY | flags, 0644);
   if (fd < 0) {
     error = errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
     return -1;
@@ -30,11 +33,23 @@ int open_log_file(const std::string& host_path, std::string& error) {
 }
 
 bool append_to_log(int fd, const std::string& bytes) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  std::string out;
+  // A line that an earlier writer left torn (a full disk) is ended before this one.
+  char last = '\n';
+  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') out = "\n";
+  out += bytes;
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < out.size()) {
+    const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      // Whole or not at all: what arrived of the line goes again (should that fail too, the
+      // next append ends the torn line).
+      [[maybe_unused]] const int undone = done > 0 ? ::ftruncate(fd, st.st_size) : 0;
+      return false;
+    }
     done += static_cast<std::size_t>(n);
   }
   return true;

@@ -8,7 +8,8 @@ namespace platform {
 // Opens (creating it when missing) a regular file for appending, never through a link at its last
 // component and never blocking on a FIFO. Returns a descriptor, or -1 with `error` set.
 int open_log_file(const std::string& host_path, std::string& error);
-// Appends the bytes in one write, so that lines of two writers never interleave. False on failure.
+// Appends the bytes in one write, so that lines of two writers never interleave; a write that
+// fails part-way is taken back, and a torn line left before is ended first. False on failure.
 bool append_to_log(int fd, const std::string& bytes);
 void close_log_file(int fd);
 

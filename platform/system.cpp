@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,26 +21,21 @@
 
 namespace platform {
 
-std::vector<std::string> named_lock_folders() {
-  std::vector<std::string> dirs;
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg != nullptr && *xdg != '\0') dirs.push_back(std::string(xdg) + "/telmor");
-  const char* home = std::getenv("HOME");
-  dirs.push_back(std::string(home ? home : "/tmp") + "/.cache/telmor");
-  return dirs;
+std::string named_lock_folder() {
+  const char* dir = std::getenv("TELMOR_LOCK_DIR");
+  if (dir != nullptr && *dir != '\0') return dir;
+  return "/tmp/telmor-" + std::to_string(geteuid());
 }
 
 namespace {
 
-bool make_dirs(const std::string& path) {
-  std::string partial;
-  for (std::size_t i = 1; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      partial = path.substr(0, i);
-      if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-  }
-  return true;
+// The lock folder made when missing; false when it is not a folder of this user's alone (a
+// shared /tmp lets anyone put a link or a folder of their own in its place).
+bool private_folder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // A lock name as a file name: letters, digits, dot, dash and underscore only.
@@ -99,21 +95,17 @@ bool alsa_tone(int frequency, int duration) {
 }  // namespace
 
 NamedLock create_named_lock(const std::string& name) {
-  // A folder where no lock file can be made is no proof that nobody runs: the next one is tried.
-  for (const std::string& dir : named_lock_folders()) {
-    if (!make_dirs(dir)) continue;
-    int fd = ::open((dir + "/" + lock_file_name(name)).c_str(),
-                    O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) continue;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      ::close(fd);
-      if (err == EWOULDBLOCK) return NamedLock::held_elsewhere;
-      continue;
-    }
-    return NamedLock::taken;  // the descriptor stays open: the lock lives as long as the process
+  const std::string dir = named_lock_folder();
+  if (!private_folder(dir)) return NamedLock::unavailable;
+  int fd = ::open((dir + "/" + lock_file_name(name)).c_str(),
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return NamedLock::unavailable;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? NamedLock::held_elsewhere : NamedLock::unavailable;
   }
-  return NamedLock::unavailable;
+  return NamedLock::taken;  // the descriptor stays open: the lock lives as long as the process
 }
 
 uint32_t tick_count() { return ticks_held ? held_ticks : raw_ticks() + tick_offset; }
@@ -144,6 +136,8 @@ void play_tone(int frequency_hz, int duration_ms) {
 }
 
 void record_tones(std::vector<std::pair<int, int>>* sink) { tone_sink = sink; }
+
+void ignore_broken_pipes() { signal(SIGPIPE, SIG_IGN); }
 
 void register_termination_handler(void (*handler)()) {
   static bool installed = false;

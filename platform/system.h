@@ -9,13 +9,15 @@
 
 namespace platform {
 
-// Creates (takes) a per-user named lock held for the life of the process, in the first of the
-// lock folders where its file can be made. held_elsewhere: the name already existed, that is
-// another process holds it; unavailable: no folder could hold the lock.
+// Creates (takes) a per-user named lock held for the life of the process, in the user's lock
+// folder. held_elsewhere: the name already existed, that is another process holds it;
+// unavailable: the folder cannot hold the lock (see named_lock_folder).
 enum class NamedLock { taken, held_elsewhere, unavailable };
 NamedLock create_named_lock(const std::string& name);
-// The lock folders in the order they are tried.
-std::vector<std::string> named_lock_folders();
+// The one lock folder of this user, the same for every run whatever its environment:
+// /tmp/telmor-UID, or $TELMOR_LOCK_DIR (tests keep their runs apart with it). It is made 0700
+// when missing and refused when it is a link, another user's, or writable by others.
+std::string named_lock_folder();
 
 // Milliseconds since an arbitrary origin, 32 bits, wrapping.
 uint32_t tick_count();
@@ -30,6 +32,10 @@ void sleep_ms(int32_t ms);
 void play_tone(int frequency_hz, int duration_ms);
 // Tests: record tones instead of sounding them (nullptr to stop recording).
 void record_tones(std::vector<std::pair<int, int>>* sink);
+
+// A reader that closes stdout or stderr (a pipe into "head") must not end the process half-way:
+// SIGPIPE is ignored, and the writes fail with EPIPE instead, which the prints pass over.
+void ignore_broken_pipes();
 
 // Registers a handler that runs at a normal exit and at stop_program, not at end_immediately.
 void register_termination_handler(void (*handler)());

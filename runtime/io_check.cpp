@@ -9,6 +9,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/master_record.h"
 #include "runtime/messages.h"
+#include "runtime/program.h"
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
 #include "runtime/utilities.h"
@@ -47,6 +48,8 @@ void fatal_io_error(int32_t step, int32_t code, std::string_view file) {
   show_text_box(title, message, 0);
   record_error(2, step, code);
   run_cleanup();
+  // The stop skips program_end: its temporary list files go here.
+  remove_list_files();
   platform::stop_program(2);
 }
 

@@ -82,14 +82,18 @@ bool wide_desktop() {
 
 void forget_wide_desktop() { wide_desktop_state = -1; }
 
+void remove_list_files() {
+  for (int n = 1; n <= max_lists; ++n)
+    delete_if_present(std::string(install_dir) + "\\bbb" + std::to_string(n));
+}
+
 void program_end(const std::string& caption) {
   if (rs().list_file.is_open()) {
     platform::clear_io_result();
     platform::close(rs().list_file);
     rs().io_code = platform::take_io_result();
   }
-  for (int n = 1; n <= max_lists; ++n)
-    delete_if_present(std::string(install_dir) + "\\bbb" + std::to_string(n));
+  remove_list_files();
   remove_temp_files();
   platform::clear_io_result();
 

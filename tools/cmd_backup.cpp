@@ -18,6 +18,7 @@
 #include "platform/record_file.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
+#include "runtime/program.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
 #include "tools/command.h"
@@ -74,6 +75,7 @@ bool run_engine(char medium_drive) {
   reset_run_state();
   rs().data_drive = "C:";
   run_backup_window(0, true, false, medium_drive);
+  remove_list_files();
   return rs().run_ok == 1;
 }
 
@@ -116,14 +118,24 @@ bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::pat
          drives.set_drive('c', tmr.parent_path().parent_path()) && drives.set_drive('d', medium);
 }
 
-// Set 1 of the tool's own folder becomes set 0 in `out`; empty, or why it could not.
+// Set 1 of the tool's own folder becomes set 0 in `out`; empty, or why it could not. A set 0
+// there already is replaced under its own names, whatever their letter case, so that no old file
+// of it stays beside a new one.
 std::string store_demonstration_set(ToolDrives& drives, const fs::path& out) {
   const fs::path staged = drives.folder("set0");
   for (const char* ext : {".W01", ".001"}) {
+    const std::string name = make_set_name(0) + ext;
     std::string bytes;
     std::string why = read_host_file(staged / (make_set_name(1) + ext), bytes);
-    if (why.empty()) why = write_host_file(out / (make_set_name(0) + ext), bytes);
+    const fs::path old = set_file(out / make_set_name(0), ext);
+    const fs::path target = old.empty() ? out / name : old;
+    if (why.empty()) why = write_host_file(target, bytes);
     if (!why.empty()) return why;
+    // More than one old file of that name in another case: only the one written stays.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(out, ec))
+      if (e.path().filename() != target.filename() && upper_ascii(e.path().filename().string()) == name)
+        fs::remove(e.path(), ec);
   }
   return {};
 }
@@ -197,9 +209,10 @@ std::string no_such_set(const std::string& set, const SetFiles& f) {
   return set + ": no such set (neither " + name + ".W01 nor " + name + ".001 is there)";
 }
 
-// Empty when the set's directory decodes and its data file holds every block it names, else
-// what is wrong; `dir` receives the directory.
-std::string set_problem(const SetFiles& f, SetDirectory& dir) {
+// Empty when the set would be restored whole, else what is wrong: its directory decodes, its
+// data file holds every block it names, and the restore's own rules pass over every entry and
+// block (check_set). `dir` receives the directory, `records` each file's record count.
+std::string set_problem(const SetFiles& f, SetDirectory& dir, std::vector<int64_t>& records) {
   std::string raw;
   if (f.dir_file.empty()) return "no directory file";
   if (f.data_file.empty()) return "no data file";
@@ -216,7 +229,13 @@ std::string set_problem(const SetFiles& f, SetDirectory& dir) {
   const uintmax_t size = fs::file_size(f.data_file, ec);
   if (ec) return "cannot read " + f.data_file.string() + ": " + ec.message();
   if (size < blocks * backup_block_size) return "data file cut short";
-  return {};
+  std::ifstream in(f.data_file, std::ios::binary);
+  if (!in) return "cannot read " + f.data_file.string();
+  auto read_block = [&in](uint8_t* block) {
+    in.read(reinterpret_cast<char*>(block), backup_block_size);
+    return static_cast<std::size_t>(in.gcount());
+  };
+  return to_utf8(check_set(dir, read_block, records));
 }
 
 // Drive D: holds a backup folder with the one set, under its own number; C: is `root`.
@@ -244,7 +263,8 @@ int cmd_restore(Args& args) {
     return refuse("restore", args[1] + ": a set is named " + std::string(short_name) +
                                  " and a number of five digits up to 65535, as TMR00003");
   SetDirectory dir;
-  if (std::string why = set_problem(set, dir); !why.empty())
+  std::vector<int64_t> records;
+  if (std::string why = set_problem(set, dir, records); !why.empty())
     return refuse("restore", set.base.filename().string() + " is damaged: " + why);
 
   std::error_code ec;
@@ -284,6 +304,8 @@ int cmd_restore(Args& args) {
   rs().data_drive = "C:";
   rs().restore_unattended = 1;
   run_backup_window(0, false, false, 'D');
+  // The set choice's list file; the program deletes it at its end.
+  remove_list_files();
   if (rs().run_ok != 1) return failed(make_set_name(*number) + " was not restored");
   if (!made.empty()) scratch_drop(made);
   std::printf("%s restored into %s\n", make_set_name(*number).c_str(), fs::absolute(data).c_str());
@@ -331,48 +353,21 @@ int cmd_sets(Args& args) {
 
 int cmd_verify(Args& args) {
   if (args.size() != 2) return usage_error("verify");
-  fs::path base = args[1];
-  const std::string ext = upper_ascii(base.extension().string());
-  if (ext == ".001" || ext == ".W01") base.replace_extension();
-  const fs::path dir_file = set_file(base, ".W01");
-  const fs::path data_file = set_file(base, ".001");
-  if (dir_file.empty() && data_file.empty())
-    return refuse("verify", args[1] + ": no such set (neither " + base.filename().string() +
-                                ".W01 nor " + base.filename().string() + ".001 is there)");
-  auto damaged = [&](const std::string& why) {
-    std::printf("%s: damaged: %s\n", base.filename().string().c_str(), why.c_str());
-    return 1;
-  };
-  std::string raw;
-  if (dir_file.empty()) return damaged("no directory file");
-  if (std::string why = read_host_file(dir_file, raw); !why.empty())
-    return refuse("verify", "cannot read " + dir_file.string() + ": " + why);
-  if (raw.size() < set_directory_size) return damaged("directory file too short");
+  const SetFiles set = set_files(args[1]);
+  if (set.dir_file.empty() && set.data_file.empty()) return refuse("verify", no_such_set(args[1], set));
+  const std::string name = set.base.filename().string();
   SetDirectory dir;
-  if (!decode_set_directory(reinterpret_cast<const uint8_t*>(raw.data()), backup_block_size, dir))
-    return damaged("directory does not describe a set");
-  if (data_file.empty()) return damaged("no data file");
-  if (std::string why = regular_file_problem(data_file); !why.empty())
-    return refuse("verify", "cannot read " + data_file.string() + ": " + why);
-  std::ifstream in(data_file, std::ios::binary);
-  if (!in) return refuse("verify", "cannot read " + data_file.string());
-
-  std::vector<uint8_t> block(backup_block_size);
-  std::vector<BlockItem> items;
-  for (const auto& e : dir.entries) {
-    long records = 0;
-    for (uint16_t k = 0; k < e.block_count; ++k) {
-      in.read(reinterpret_cast<char*>(block.data()), backup_block_size);
-      const auto valid = static_cast<std::size_t>(in.gcount());
-      if (!decode_block(block.data(), valid, e.record_size, items))
-        return damaged(to_utf8(e.path) + ": block " + std::to_string(k + 1) +
-                       (valid < backup_block_size ? " cut short" : " does not decode"));
-      records += static_cast<long>(items.size());
-    }
-    std::printf("  %-28s record size %5u  blocks %5u  records %ld\n", to_utf8(e.path).c_str(),
-                e.record_size, e.block_count, records);
+  std::vector<int64_t> records;
+  if (std::string why = set_problem(set, dir, records); !why.empty()) {
+    std::printf("%s: damaged: %s\n", name.c_str(), why.c_str());
+    return 1;
   }
-  std::printf("%s: whole, %u files\n", base.filename().string().c_str(), dir.file_count);
+  for (std::size_t i = 0; i < dir.entries.size(); ++i) {
+    const SetEntry& e = dir.entries[i];
+    std::printf("  %-28s record size %5u  blocks %5u  records %lld\n", to_utf8(e.path).c_str(),
+                e.record_size, e.block_count, static_cast<long long>(records[i]));
+  }
+  std::printf("%s: whole, %u files\n", name.c_str(), dir.file_count);
   return 0;
 }
 

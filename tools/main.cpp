@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/system.h"
 #include "runtime/ui.h"
 #include "tools/batch_ui.h"
 #include "tools/command.h"
@@ -127,6 +128,8 @@ int run_command(Args args) {
 }
 
 int main(int argc, char** argv) {
+  // A restore piped into "head" goes on to its end.
+  platform::ignore_broken_pipes();
   InstalledBatchUi batch;
   if (argc < 2) return wrong_arguments("no command given", "--help");
   const std::string first = argv[1];

@@ -4,8 +4,10 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,15 +76,25 @@ bool open_display() {
 std::string host_working_folder() { return platform::resolve_path(platform::current_dir()).host; }
 
 std::unique_ptr<RunLog> run_log;
+std::string log_name;
 bool unattended = false;
 UnattendedUi batch;
+
+// The log's last line; a log that lost lines on the way says so once more at the end.
+void log_end(const std::string& outcome, int code) {
+  if (!run_log) return;
+  run_log->write(end_line(outcome, code));
+  if (!run_log->healthy())
+    std::fprintf(stderr, "telmor-setup: the log %s lacks %d lines of this run\n", log_name.c_str(),
+                 run_log->lost_lines());
+}
 
 // Every end of the process passes here once the hook is set: the log's last line, and the
 // unattended run's own exit statuses.
 void finish(int status) {
   const int code = unattended ? unattended_exit_status(status) : status;
   if (unattended && status == 2) batch.report_fatal_stop();
-  if (run_log) run_log->write(end_line(run_outcome(status), code));
+  log_end(run_outcome(status), code);
   std::fflush(nullptr);
   std::_Exit(code);
 }
@@ -90,6 +102,7 @@ void finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ignore_broken_pipes();
   const SetupOptions options = parse_setup_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.error.empty()) {
     std::fprintf(stderr, "%s", setup_usage_error(options.error).c_str());
@@ -111,6 +124,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     run_log = std::make_unique<RunLog>(fd);
+    log_name = options.log;
   }
   unattended = options.unattended;
   if (!unattended && !open_display()) {
@@ -127,11 +141,14 @@ int main(int argc, char** argv) {
   ProgramUi& shown = logging ? static_cast<ProgramUi&>(*logging) : *base;
 
   const std::string drive_error = platform::init_drives(options.medium);
-  if (run_log) {
-    run_log->write(start_line(TELMOR_VERSION, drive_error.empty() ? host_working_folder() : "?",
-                              drive_error.empty() ? platform::current_dir() : "?",
-                              drive_error.empty() ? platform::drive_table_dir() : drive_error,
-                              options.drive, unattended));
+  // A log that takes not even its first line (a full disk) is refused like one that cannot be
+  // opened: a run must not go unrecorded when a record was asked for.
+  if (run_log && !run_log->write(start_line(TELMOR_VERSION, drive_error.empty() ? host_working_folder() : "?",
+                                            drive_error.empty() ? platform::current_dir() : "?",
+                                            drive_error.empty() ? platform::drive_table_dir() : drive_error,
+                                            options.drive, unattended))) {
+    std::fprintf(stderr, "telmor-setup: cannot write the log %s: %s\n", options.log.c_str(), std::strerror(errno));
+    return 1;
   }
   if (run_log || unattended) platform::set_exit_hook([](int status, bool) { finish(status); });
   if (!drive_error.empty()) {
@@ -152,6 +169,6 @@ int main(int argc, char** argv) {
   if (run_log) run_log->write("window opened: setup window [" + std::string(form->label()) + "]");
   form->show();
   const int status = Fl::run();
-  if (run_log) run_log->write(end_line("closed in the setup window", status));
+  log_end("closed in the setup window", status);
   return status;
 }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # telmor-medium backup / sets / verify on a small data folder: a whole set verifies, a spoiled
-# block, a cut data file and a directory that climbs out of the data folder do not.
+# block, a cut data file and a directory that climbs out of the data folder do not; a set
+# replaced with --force is replaced whatever the letter case of its old names.
 set -eu
 tool="$1"
 work=$(mktemp -d)
@@ -54,4 +55,13 @@ for order in "Tmr tmr" "tmr Tmr"; do
   cp "$work/case-out/TMR00000.001" "$work/case-out/tmr00000.001"
   "$tool" verify "$work/case-out/Tmr00000" >/dev/null || fail "the maker took the spoiled set ($order)"
 done
+# A set 0 stored under lower-case names (as another system may have copied it) is replaced, not
+# joined by a second pair of files.
+mkdir "$work/lower"
+cp "$work/good.001" "$work/lower/tmr00000.001"
+printf 'old directory' > "$work/lower/tmr00000.w01"
+"$tool" backup --force "$work/root" "$work/lower" 0 >/dev/null 2>&1 || fail "backup --force over lower-case names"
+[ "$(ls "$work/lower")" = "$(printf 'tmr00000.001\ntmr00000.w01')" ] || fail "files after --force: $(ls "$work/lower")"
+"$tool" verify "$work/lower/TMR00000" | grep -q "whole, 8 files" || fail "the replaced set is not whole"
+[ "$("$tool" sets "$work/lower" | grep -c '^    0 ')" = 1 ] || fail "set 0 is listed more than once"
 echo "ok"

@@ -127,7 +127,7 @@ case $SCENARIO in
     ln -s "$u/drive_d" "$u/drives/d:"
     ln -s "$E2E_TMP/medium" "$u/drives/e:"
     status=0
-    (cd "$E2E_TMP/medium" && env -u DISPLAY TELMOR_DRIVES="$u/drives" XDG_RUNTIME_DIR="$u/run" \
+    (cd "$E2E_TMP/medium" && env -u DISPLAY TELMOR_DRIVES="$u/drives" TELMOR_LOCK_DIR="$u/run" \
        timeout 60 "$BUILD_DIR/telmor-setup" --unattended --drive d --log "$u/run.log") \
       >"$u/out" 2>&1 || status=$?
     [ "$status" = 0 ] || fail "the unattended run ended with $status: $(cat "$u/out")"

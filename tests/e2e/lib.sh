@@ -9,9 +9,11 @@ set -euo pipefail
 PATIENCE=60
 E2E_TMP=$(mktemp -d "${E2E_BASE:-/tmp}/telmor-e2e-XXXXXX")
 export TELMOR_DRIVES=$E2E_TMP/drives
-export XDG_RUNTIME_DIR=$E2E_TMP/run
-mkdir -p "$TELMOR_DRIVES" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# The instance guard's locks of this test alone: runs of other tests and of other people on this
+# machine (the same user) would otherwise refuse each other.
+export TELMOR_LOCK_DIR=$E2E_TMP/locks
+mkdir -p "$TELMOR_DRIVES" "$TELMOR_LOCK_DIR"
+chmod 700 "$TELMOR_LOCK_DIR"
 SETUP_PID=""
 WM_PID=""
 # Captions of the windows found, one a line (wait_window runs in command substitutions).

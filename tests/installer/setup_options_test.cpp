@@ -1,6 +1,8 @@
 // The command line of telmor-setup, the run log and its Ui decorator, and the unattended Ui.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +147,34 @@ TEST_F(TempLog, AppendsToAnExistingLogAndRefusesLinksFifosAndFolders) {
     EXPECT_FALSE(error.empty());
   }
   EXPECT_FALSE(std::filesystem::exists(path("elsewhere")));
+}
+
+// A disk that fills while a line is written: the line is taken back, never left torn for the
+// next line to be glued to; a tail that an earlier run left torn is ended first. The file size
+// limit stands in for the full disk.
+TEST_F(TempLog, ALineIsWrittenWholeOrNotAtAll) {
+  const std::string log = path("run.log");
+  const std::string torn = "2026-01-01 00:00:00 start: telmor-setup, torn";
+  { std::ofstream(log) << torn; }
+  std::string error;
+  RunLog run(platform::open_log_file(log, error));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = torn.size() + 30;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool long_line = run.write(std::string(40, 'x'));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(long_line);
+  EXPECT_EQ(run.lost_lines(), 1);
+  EXPECT_EQ(std::filesystem::file_size(log), torn.size());
+  EXPECT_TRUE(run.write("next"));
+  const auto lines = lines_of(log);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], torn);
+  EXPECT_EQ(body(lines[1]), "next");
 }
 
 TEST(RunLogText, CatalogueReferencesComeFromNumberedCaptions) {

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -187,16 +190,16 @@ class Guard : public testing::Test {
   ScopedScriptedUi scripted;
 
   void SetUp() override {
-    if (const char* x = getenv("XDG_RUNTIME_DIR")) saved = x;
+    if (const char* x = getenv("TELMOR_LOCK_DIR")) saved = x;
     dir = (std::filesystem::temp_directory_path() / "telmor-guard-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("TELMOR_LOCK_DIR", (dir + "/telmor").c_str(), 1);
   }
   void TearDown() override {
     if (saved.empty())
-      unsetenv("XDG_RUNTIME_DIR");
+      unsetenv("TELMOR_LOCK_DIR");
     else
-      setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+      setenv("TELMOR_LOCK_DIR", saved.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
@@ -207,6 +210,8 @@ TEST_F(Guard, FreeNamesLetTheStartGoOn) {
   EXPECT_TRUE(scripted.ui.events.empty());
   for (const char* name : {"telmor/TELMOR.EXE.lock", "telmor/ROZORAR.EXE.lock", "telmor/RUDOD.EXE.lock"})
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+  EXPECT_EQ(std::filesystem::status(dir + "/telmor").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
 }
 
 TEST_F(Guard, FirstTakenNameStopsTheStartWithItsMessage) {
@@ -225,27 +230,63 @@ TEST_F(Guard, FirstTakenNameStopsTheStartWithItsMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/telmor/RUDOD.EXE.lock"));
 }
 
-// A lock folder where no lock file can be made is no sign that nobody runs. Before, any lock
-// error counted as "not running" and a second copy started. Folders are made unusable by a
-// plain file in their place, which stops even a privileged user.
-TEST_F(Guard, AnUnusableLockFolderFallsBackOrRefusesTheStart) {
+// Every run of a user meets in one folder whatever its environment: before, a run with
+// XDG_RUNTIME_DIR and one without (a desktop and cron, su, a service) locked in two places and
+// installed at once.
+TEST(GuardFolder, IsTheSameWithAndWithoutTheSessionsVariables) {
+  const char* lock_dir = getenv("TELMOR_LOCK_DIR");
+  const std::string saved_lock_dir = lock_dir != nullptr ? lock_dir : "";
+  unsetenv("TELMOR_LOCK_DIR");
+  std::vector<std::string> seen;
+  for (const char* xdg : {"/run/user/0", "/tmp/session", ""})
+    for (const char* home : {"/root", "/home/other", ""}) {
+      SCOPED_TRACE(std::string(xdg) + " " + home);
+      auto set = [](const char* name, const char* value) {
+        if (*value == '\0')
+          unsetenv(name);
+        else
+          setenv(name, value, 1);
+      };
+      const char* saved_xdg = getenv("XDG_RUNTIME_DIR");
+      const char* saved_home = getenv("HOME");
+      const std::string old_xdg = saved_xdg ? saved_xdg : "", old_home = saved_home ? saved_home : "";
+      set("XDG_RUNTIME_DIR", xdg);
+      set("HOME", home);
+      seen.push_back(platform::named_lock_folder());
+      set("XDG_RUNTIME_DIR", old_xdg.c_str());
+      set("HOME", old_home.c_str());
+    }
+  if (!saved_lock_dir.empty()) setenv("TELMOR_LOCK_DIR", saved_lock_dir.c_str(), 1);
+  for (const auto& folder : seen) EXPECT_EQ(folder, "/tmp/telmor-" + std::to_string(geteuid()));
+}
+
+// A lock folder that is not the user's own is no sign that nobody runs: the start is refused.
+// Before, any lock error counted as "not running"; a link or a folder that another user made
+// in the shared /tmp would let that user see, hold or remove the locks.
+TEST_F(Guard, ALockFolderThatIsNotTheUsersAloneRefusesTheStart) {
   namespace fs = std::filesystem;
-  const char* home_env = getenv("HOME");
-  const std::string saved_home = home_env != nullptr ? home_env : "";
-  std::ofstream(dir + "/plain") << "not a folder";
-  fs::create_directories(dir + "/home");
-  setenv("XDG_RUNTIME_DIR", (dir + "/plain").c_str(), 1);
+  fs::create_directories(dir + "/elsewhere");
   const struct {
     const char* what;
-    std::string home;
-    bool refused;
+    std::function<void(const std::string&)> make;
   } cases[] = {
-      {"second folder usable", dir + "/home", false},
-      {"no folder usable", dir + "/plain/home", true},
+      {"a plain file", [](const std::string& p) { std::ofstream(p) << "not a folder"; }},
+      {"a link to a folder", [&](const std::string& p) { fs::create_directory_symlink(dir + "/elsewhere", p); }},
+      {"a folder others can write", [](const std::string& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms::all);
+       }},
+      {"another user's folder", [](const std::string& p) {
+         fs::create_directory(p);
+         if (geteuid() == 0) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    setenv("HOME", c.home.c_str(), 1);
+    if (std::string(c.what) == "another user's folder" && geteuid() != 0) continue;  // needs chown
+    const std::string folder = dir + "/" + std::to_string(&c - cases);
+    c.make(folder);
+    setenv("TELMOR_LOCK_DIR", folder.c_str(), 1);
     scripted.ui.events.clear();
     int status = -1;
     try {
@@ -253,32 +294,13 @@ TEST_F(Guard, AnUnusableLockFolderFallsBackOrRefusesTheStart) {
     } catch (const ProgramExit& e) {
       status = e.status;
     }
-    if (c.refused) {
-      EXPECT_EQ(status, 1);
-      ASSERT_EQ(scripted.ui.events.size(), 1u);
-      EXPECT_EQ(scripted.ui.events[0].kind, "message_box");
-      EXPECT_NE(scripted.ui.events[0].text.find("TELMOR.EXE"), std::string::npos);
-      EXPECT_NE(scripted.ui.events[0].text.find(dir + "/plain/home/.cache/telmor"), std::string::npos)
-          << scripted.ui.events[0].text;
-    } else {
-      EXPECT_EQ(status, -1);
-      EXPECT_TRUE(scripted.ui.events.empty());
-      EXPECT_TRUE(fs::exists(dir + "/home/.cache/telmor/TELMOR.EXE.lock"));
-      // The fallback lock is a real one: the next start finds it held.
-      try {
-        acquire_instance_guard();
-        ADD_FAILURE() << "the fallback lock was not found held";
-      } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.status, 1);
-      }
-      ASSERT_FALSE(scripted.ui.events.empty());
-      EXPECT_EQ(scripted.ui.events.back().text, "TELMOR läuft bereits!");
-    }
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(scripted.ui.events.size(), 1u);
+    EXPECT_EQ(scripted.ui.events[0].kind, "message_box");
+    EXPECT_EQ(scripted.ui.events[0].text, "Die Sperre TELMOR.EXE kann nicht angelegt werden (" + folder +
+                                              "). Das Setup wird nicht gestartet.");
+    EXPECT_FALSE(fs::exists(dir + "/elsewhere/TELMOR.EXE.lock"));
   }
-  if (saved_home.empty())
-    unsetenv("HOME");
-  else
-    setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace

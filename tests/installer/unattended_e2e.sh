@@ -163,6 +163,38 @@ case $CASE in
     grep -qxF "telmor-setup: fatal stop at step 2, code 100: STAMM.DAT" "$OUT" ||
       fail "the file was not named on stderr: $(cat "$OUT")"
     ;;
+  closed_stdout)
+    # A reader that goes after the first line: the run goes on to its end and its log's last line.
+    (set +e +o pipefail; cd "$E2E_TMP/medium" && exec timeout -k 5 60 "$BUILD_DIR/telmor-setup" \
+       --unattended --drive C --log "$LOG" 2>"$OUT" | head -n1 >/dev/null; echo "${PIPESTATUS[0]}" >"$E2E_TMP/status")
+    STATUS=$(cat "$E2E_TMP/status")
+    expect_end 0 "end: installed (I32), exit status 0"
+    expect_demo_data "$c"
+    [ ! -s "$OUT" ] || fail "the run wrote on stderr: $(cat "$OUT")"
+    ;;
+  full_log)
+    # A log on a full file system: refused at the start when not even the first line fits. A
+    # small tmpfs of a mount namespace of its own, when this test may make one.
+    unshare -m true 2>/dev/null || { echo "skipped: no mount namespace"; exit 77; }
+    mnt=$E2E_TMP/full
+    mkdir "$mnt"
+    STATUS=0
+    (cd "$E2E_TMP/medium" && exec unshare -m sh -c '
+       mount -t tmpfs -o size=64k tmpfs "$1" || exit 77
+       dd if=/dev/zero of="$1/filler" bs=4k status=none 2>/dev/null
+       exec timeout -k 5 60 "$2" --unattended --drive C --log "$1/run.log"' sh "$mnt" "$BUILD_DIR/telmor-setup") \
+      >"$OUT" 2>&1 || STATUS=$?
+    [ "$STATUS" != 77 ] || { echo "skipped: cannot mount a tmpfs"; exit 77; }
+    [ "$STATUS" = 1 ] || fail "a log that takes no line: exit status $STATUS: $(cat "$OUT")"
+    grep -q '^telmor-setup: cannot write the log .*/full/run.log: No space left on device$' "$OUT" ||
+      fail "no refusal on stderr: $(cat "$OUT")"
+    [ ! -e "$c/WTELMORD" ] || fail "the run installed without a log"
+    # A torn line of an earlier run is ended before the next run's first line.
+    printf '2026-01-01 00:00:00 start: telmor-setup 0, torn' >"$LOG"
+    run_setup --unattended --drive C --log "$LOG"
+    expect_end 0 "end: installed (I32), exit status 0"
+    [ "$(sed -n 2p "$LOG" | cut -c21-27)" = "start: " ] || fail "the first line was glued on: $(head -n2 "$LOG")"
+    ;;
   usage)
     # Each line: expected status, then the arguments. Nothing may be written before a refusal.
     mkdir "$E2E_TMP/logs"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <fstream>
 
 #include "platform/drives.h"
 #include "platform/filesys.h"
@@ -178,6 +179,36 @@ TEST(Paths, AStartFolderWithoutAFaithfulDrivePathIsRefused) {
     }
   }
   fs::current_path(saved);
+  if (saved_env.empty())
+    unsetenv("TELMOR_DRIVES");
+  else
+    setenv("TELMOR_DRIVES", saved_env.c_str(), 1);
+  platform::use_drive_table(drives.table());
+}
+
+// A drive table that cannot be used is named for what it is, not called missing.
+TEST(DriveTable, AnUnusableTableSaysWhatItIs) {
+  namespace fs = std::filesystem;
+  TempDrives drives("C");
+  const fs::path base = drives.root();
+  std::ofstream((base / "plain").string()) << "not a folder";
+  fs::create_symlink(base / "loop", base / "loop");
+  const struct {
+    fs::path table;
+    const char* says;
+  } cases[] = {
+      {base / "missing", "fehlt."},
+      {base / "plain", "ist kein Ordner."},
+      {base / "loop", "ist ein Verweis, der im Kreis führt."},
+  };
+  const char* env = std::getenv("TELMOR_DRIVES");
+  const std::string saved_env = env != nullptr ? env : "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    setenv("TELMOR_DRIVES", c.table.c_str(), 1);
+    EXPECT_EQ(platform::init_drives(),
+              "Die Laufwerkstabelle " + c.table.string() + " (TELMOR_DRIVES) " + c.says);
+  }
   if (saved_env.empty())
     unsetenv("TELMOR_DRIVES");
   else

@@ -14,7 +14,7 @@ namespace {
 
 TEST(NamedLock, SecondProcessFindsItTakenAndAKilledHolderFreesIt) {
   TempDrives drives("C");
-  setenv("XDG_RUNTIME_DIR", drives.root().c_str(), 1);
+  setenv("TELMOR_LOCK_DIR", (drives.root() + "/telmor").c_str(), 1);
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
@@ -35,6 +35,7 @@ TEST(NamedLock, SecondProcessFindsItTakenAndAKilledHolderFreesIt) {
   EXPECT_EQ(platform::create_named_lock("TELMOR.EXE"), platform::NamedLock::taken);
   auto mode = std::filesystem::status(drives.root() + "/telmor/TELMOR.EXE.lock").permissions();
   EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  unsetenv("TELMOR_LOCK_DIR");
 }
 
 TEST(Ticks, CounterWrapsAt32Bits) {

@@ -108,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, FatalStop,
                                   "Code" + std::to_string(p.param.code);
                          });
 
+// The stop skips program_end: the table viewer's list files go with the stop, not with a later
+// run. Before, a full disk stopped the setup with \WTELMORD\bbb1 left behind.
+TEST_F(IoCheck, TheFatalStopDeletesTheListFiles) {
+  start();
+  for (const char* name : {"WTELMORD/bbb1", "WTELMORD/bbb3", "WTELMORD/bbb101"}) drives.write('C', name, "rows");
+  ui.answer("info");
+  EXPECT_THROW(fatal_io_error(5, 112), ProgramExit);
+  EXPECT_FALSE(drives.exists('C', "WTELMORD/bbb1"));
+  EXPECT_FALSE(drives.exists('C', "WTELMORD/bbb3"));
+  EXPECT_TRUE(drives.exists('C', "WTELMORD/bbb101"));
+}
+
 TEST_F(IoCheck, TheCodesLowSixteenBitsAreRecorded) {
   start();
   ui.answer("info");

@@ -38,7 +38,7 @@ class TempDrives {
 };
 
 // Closes the files the runtime keeps open between routines: the catalogue, the backup set's data
-// file and the list file.
+// file, the list file and the installation lock.
 void close_kept_files();
 // Writes the backup engine's sequence record \WTELMORD\ss.dat on `drive` holding `last`.
 void put_sequence(const TempDrives& drives, int32_t last, char drive = 'C');

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # telmor-medium killed (SIGKILL) at each of its file operations in turn, for the commands that
-# make temporary files or folders: after every kill the private temporary folder empties (a
+# make temporary files or folders or replace data: after every kill the private temporary folder empties (a
 # helper of the tool removes what the run made), no temporary file or half-built medium stays
 # beside the output, and a medium is either not there or whole.
 # Usage: medium_crash_test.sh TELMOR_MEDIUM
@@ -69,6 +69,25 @@ restored_whole_or_absent() {
   diff -r root/WTELMORD/TMR restored/WTELMORD/TMR >/dev/null && rm -rf restored
 }
 kill_at_each restored_whole_or_absent restore out/TMR00005 restored
+# A restore over a whole data folder of other data: after every kill a master file stands only
+# beside data that are all old or all the set's (the application takes a folder with a master
+# file as whole); the old folder comes back for the next run.
+mkdir -p old/WTELMORD/TMR
+for f in root/WTELMORD/TMR/*; do echo "old ${f##*/}" >"old/WTELMORD/TMR/${f##*/}"; done
+master_only_beside_whole_data() {
+  local t=forced/WTELMORD/TMR f from=""
+  if [ -e "$t/STAMM.DAT" ]; then
+    for from in old/WTELMORD/TMR root/WTELMORD/TMR ""; do
+      [ -n "$from" ] || return 1
+      cmp -s "$t/STAMM.DAT" "$from/STAMM.DAT" && break
+    done
+    for f in "$from"/*; do cmp -s "$f" "$t/${f##*/}" || return 1; done
+  fi
+  rm -rf forced
+  cp -r old forced
+}
+cp -r old forced
+kill_at_each master_only_beside_whole_data restore --force out/TMR00005 forced
 rm -rf demo
 kill_at_each medium_whole_or_absent demo demo msrc
 echo "ok"

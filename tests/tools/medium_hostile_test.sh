@@ -78,6 +78,17 @@ head -c "$(stat -c %s backups/TMR00000.001)" /dev/zero | tr '\0' '\377' > damage
 cp backups/TMR00000.W01 damaged/TMR00005.W01
 cp backups/TMR00000.W01 damaged/set.W01
 cp backups/TMR00000.001 damaged/set.001
+# Sets whose sizes are right but that the restore refuses: an entry named with the temporary
+# mark (~EICH.DAT), a master file of another record size (609), two entries naming one file
+# (TEICH.DAT and teich.dat); and a data folder that holds data already.
+for n in 7 8 10; do
+  cp backups/TMR00000.W01 "damaged/TMR000$(printf %02d $n).W01"
+  cp backups/TMR00000.001 "damaged/TMR000$(printf %02d $n).001"
+done
+printf '~' | dd of=damaged/TMR00007.W01 bs=1 seek=72 conv=notrunc status=none
+printf '\x61\x02' | dd of=damaged/TMR00008.W01 bs=1 seek=52 conv=notrunc status=none
+printf 'teich.dat' | dd of=damaged/TMR00010.W01 bs=1 seek=120 conv=notrunc status=none
+"$tool" demo-data have/WTELMORD/TMR >/dev/null || { echo "FAIL: demo-data"; exit 1; }
 chmod -R a-w src
 
 # 1. demo checks its inputs before it touches anything and replaces only what it may
@@ -139,12 +150,25 @@ row 1 'a set is named TMR and a number' - restore damaged/set r
 row 1 'file.txt is not a folder' - restore backups/TMR00000 file.txt
 row 1 'fifo is not a folder' - restore backups/TMR00000 fifo
 row 1 'holds files already \(--force' - restore backups/TMR00000 src
-row 1 'TMR00004 was not restored' - restore damaged/TMR00004 r
-row 1 'TMR00004 was not restored' part restore damaged/TMR00004 part
-[ ! -e part/WTELMORD/TMR ] || fail "a failed restore left part/WTELMORD/TMR"
+# Every block and name is checked as the restore checks it before anything is written: verify
+# and restore agree, and a refused restore leaves the target as it was.
+while IFS='|' read -r set why; do
+  row 1 "$set: damaged: $why" - verify "damaged/$set"
+  row 1 "$set is damaged: $why" - restore "damaged/$set" r
+  row 1 "$set is damaged: $why" - restore "damaged/$set" part
+  row 1 "$set is damaged: $why" - restore --force "damaged/$set" have
+done <<'SETS'
+TMR00004|\\WTELMORD\\TMR\\STAMM\.DAT: block 1 does not decode
+TMR00007|~EICH\.DAT: a name beginning with ~
+TMR00008|STAMM\.DAT: record size 609, not 608
+TMR00010|teich\.dat: named twice
+SETS
+[ ! -e part/WTELMORD/TMR ] || fail "a refused restore left part/WTELMORD/TMR"
 row 2 'usage: telmor-medium restore' - restore backups/TMR00000
 row 2 "unknown option '--frce'" - restore --frce backups/TMR00000 r
 row 0 'TMR00000 restored into' r restore backups/TMR00000 r
+# No list file of the set choice stays (the sequence file is the restore's own).
+[ "$(ls r/WTELMORD | tr '\n' ' ')" = "TMR ss.dat " ] || fail "the restore left $(ls r/WTELMORD) in r/WTELMORD"
 # The round trip: every data file comes back byte for byte; the set holds the missing optional
 # ERRTEXT.DAT as an empty file.
 same_as_source() {
