@@ -67,7 +67,11 @@ bool open_display() {
                  name == nullptr || *name == '\0' ? "is not set" : ("is " + std::string(name)).c_str());
     return false;
   }
-  fl_open_display(display);
+  // The toolkit opens its own connection: only then does it install its X error handlers, which
+  // report an error (a stale window left on the root by a window manager gone) instead of ending
+  // the process.
+  XCloseDisplay(display);
+  fl_open_display();
   fltk_ui::set_window_identity();
   return true;
 }

@@ -105,6 +105,8 @@ program_has_keyboard() {
 # pressed before would go elsewhere). Fails when the window is gone.
 focus() {
   local id=$1 deadline=$((SECONDS + PATIENCE))
+  # A window search that failed inside $(...) hands on an empty id.
+  [ -n "$id" ] || fail "no window to give the keyboard to"
   xdotool windowfocus "$id" 2>/dev/null || true
   until program_has_keyboard "$id"; do
     viewable "$id" || fail "window $id went away before it had the keyboard"
@@ -196,7 +198,7 @@ keys() {
 
 # click WINDOW X Y: a left click at X,Y of the window's client area (a button's place).
 click() {
-  viewable "$1" || fail "window $1 is not on screen for a click"
+  [ -n "$1" ] && viewable "$1" || fail "window $1 is not on screen for a click"
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 

@@ -4,13 +4,12 @@
 # Usage: second_instance_e2e.sh BUILD_DIR
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-noreset" "$0" "$@"; fi
-BUILD_DIR=$1
-MEDIUM_DIR=/nonexistent
+BUILD_DIR=$(cd "$1" && pwd)
+MEDIUM_DIR=$BUILD_DIR/medium/demo
 source "$(dirname "$0")/../e2e/lib.sh"
 
 add_drive c >/dev/null
-mkdir -p "$E2E_TMP/medium"
-ln -sfn "$E2E_TMP/medium" "$TELMOR_DRIVES/e:"
+add_medium >/dev/null
 
 start_setup
 first=$(wait_window '^Installationsprogramm')

@@ -126,7 +126,7 @@ case $CASE in
 1|$BUILD_DIR/telmor-setup --unattended --drive=C --medium E/nowhere|^TELMOR-Setup: Der Ordner E/nowhere \(--medium\) ist nicht vorhanden|^telmor-setup: TELMOR-Setup: Der Ordner
 3|$BUILD_DIR/telmor-setup --unattended --drive=A --medium=E/cd|.|^telmor-setup: TELMOR-Setup: Ungültige Laufwerkbezeichnung$
 0|$BUILD_DIR/telmor-setup --medium=E/cd --unattended --drive=c --|.|-
-2|$BUILD_DIR/telmor-setup --medium=E/cd --unattended --drive=D|.|^telmor-setup: .*[0-9]+:[0-9]+
+2|$BUILD_DIR/telmor-setup --medium=E/cd --unattended --drive=D|.|^telmor-setup: fatal stop at step 2, code 100: STAMM\.DAT$
 0|$BUILD_DIR/telmor-medium --help|^usage: telmor-medium COMMAND|-
 0|$BUILD_DIR/telmor-medium -h|^usage: telmor-medium COMMAND|-
 0|$BUILD_DIR/telmor-medium --version|^telmor-medium [0-9]+\.[0-9]+\.[0-9]+$|-
