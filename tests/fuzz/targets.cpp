@@ -82,7 +82,10 @@ void each_entry(int fd, F&& f) {
       unsigned char type = e->d_type;
       struct stat st {};
       if (type == DT_UNKNOWN && ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        type = S_ISDIR(st.st_mode)   ? DT_DIR
+               : S_ISLNK(st.st_mode) ? DT_LNK
+               : S_ISREG(st.st_mode) ? DT_REG
+                                     : DT_UNKNOWN;
       f(e->d_name, type);
     }
   }
@@ -99,8 +102,11 @@ std::string read_at(int fd, const char* name) {
   struct stat st {};
   if (::fstat(file, &st) == 0) bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
-  for (ssize_t n; got < bytes.size() && (n = ::read(file, bytes.data() + got, bytes.size() - got)) > 0;)
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file, bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
     got += static_cast<std::size_t>(n);
+  }
   bytes.resize(got);
   ::close(file);
   return bytes;
