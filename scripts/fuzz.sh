@@ -4,9 +4,12 @@
 #              of the seed corpus; a finding fails the run.
 #   otherwise  a long campaign per target (FUZZ_SECONDS, default 600) whose corpus grows in
 #              FUZZ_WORK (default ~/.cache/telmor-fuzz), outside the repository.
+# FUZZ_RUNS=N stops each target after N executions instead (and after FUZZ_SECONDS only when that
+# is set too). The targets run one after the other, each on one core.
 # BUILD_DIR (default build-asan) is configured with clang, sanitizers and fuzzing when it has no
 # build yet, and the targets are built in it. Findings are written to <work>/findings/<target>/.
-# Prints each target's number of executions (libFuzzer's "Done N runs" line).
+# Prints each target's number of executions (libFuzzer's "Done N runs" line), its executions per
+# second of wall time and per second of processor time (the speed on a core of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,6 +18,14 @@ ci=0
 if [ "${1:-}" = "--ci" ]; then ci=1; shift; fi
 build=${1:-build-asan}
 if [ "$ci" = 1 ]; then seconds=${FUZZ_SECONDS:-20}; else seconds=${FUZZ_SECONDS:-600}; fi
+runs_limit=()
+limit="${seconds}s"
+if [ -n "${FUZZ_RUNS:-}" ]; then
+  runs_limit=(-runs="$FUZZ_RUNS")
+  seconds=${FUZZ_SECONDS:-0}  # libFuzzer: 0 is no time limit
+  limit="$FUZZ_RUNS runs"
+  if [ "$seconds" != 0 ]; then limit+=" or ${seconds}s"; fi
+fi
 
 # FUZZ_TARGETS (blank-separated) picks some of them.
 targets=(${FUZZ_TARGETS:-fuzz_extract fuzz_catalogue fuzz_restore fuzz_sequence fuzz_conversion
@@ -68,13 +79,16 @@ for t in "${targets[@]}"; do
     if [ -d "$s" ]; then cp -n "$s"/* "$corpus"/ 2>/dev/null || true; elif [ -f "$s" ]; then cp -n "$s" "$corpus"/; fi
   done
   log=$work/$t.log
-  echo "== $t: ${seconds}s"
+  echo "== $t: $limit"
   status=0
   exe=$(find "$build_abs" -type f -name "$t" -perm -u+x | head -n 1)
-  (cd "$findings" && "$exe" -max_total_time="$seconds" -max_len="$(max_len_of "$t")" \
-     -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
-     "$corpus") >"$log" 2>&1 || status=$?
+  TIMEFORMAT='%U %S'
+  { time { (cd "$findings" && "$exe" -max_total_time="$seconds" "${runs_limit[@]}" \
+      -max_len="$(max_len_of "$t")" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1 || status=$?; }; } 2>"$work/$t.cpu"
   runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -n 1 | awk '{print $2}' || true)
+  per_second=$(awk '/stat::average_exec_per_sec/ {print $2}' "$log" | tail -n 1)
+  per_cpu_second=$(awk -v n="${runs:-0}" '{ s = $1 + $2; if (s > 0) printf "%d", n / s }' "$work/$t.cpu")
   if [ "$status" -ne 0 ]; then
     failed+=("$t")
     tail -n 40 "$log"
@@ -82,10 +96,11 @@ for t in "${targets[@]}"; do
     # A CI run's folder goes away: keep the findings beside the build for a look.
     if [ "$ci" = 1 ]; then mkdir -p "$build_abs/fuzz-findings" && cp -r "$findings" "$build_abs/fuzz-findings/"; fi
   fi
-  summary+=("$(printf '%-22s %12s executions%s' "$t" "${runs:-?}" "$([ "$status" -ne 0 ] && echo ', FINDING')")")
+  summary+=("$(printf '%-22s %12s executions %7s/s %7s per processor second%s' "$t" "${runs:-?}" \
+    "${per_second:-?}" "${per_cpu_second:-?}" "$([ "$status" -ne 0 ] && echo ', FINDING')")")
 done
 
-echo "== fuzz summary (${seconds}s per target)"
+echo "== fuzz summary ($limit per target)"
 printf '%s\n' "${summary[@]}"
 if [ "${#failed[@]}" -ne 0 ]; then
   echo "findings in: ${failed[*]}" >&2

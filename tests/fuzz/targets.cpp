@@ -1,19 +1,26 @@
-// The fuzz targets: one world of temporary drives per input, the real routine, then the rules.
+// The fuzz targets: a world of temporary drives on a memory file system, emptied for each input,
+// the real routine, then the rules.
 #include "tests/fuzz/targets.h"
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -58,11 +65,161 @@ FuzzUi& fuzz_ui() {
   return instance;
 }
 
-// One input's world: fresh drives, a clean run state and the unattended interface.
+// ---- Walking the drives without the heap: opendir's buffer and the streams' buffers, under the
+// address sanitizer, cost more than the routines under test ----
+
+// Calls f(name, type) for every entry of the open folder `fd` but "." and "..".
+template <class F>
+void each_entry(int fd, F&& f) {
+  alignas(dirent64) char buffer[8192];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::getdents64(fd, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      const std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      unsigned char type = e->d_type;
+      struct stat st {};
+      if (type == DT_UNKNOWN && ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        type = S_ISDIR(st.st_mode)   ? DT_DIR
+               : S_ISLNK(st.st_mode) ? DT_LNK
+               : S_ISREG(st.st_mode) ? DT_REG
+                                     : DT_UNKNOWN;
+      f(e->d_name, type);
+    }
+  }
+}
+
+int open_folder_at(int fd, const char* name) {
+  return ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::string read_at(int fd, const char* name) {
+  std::string bytes;
+  const int file = ::openat(fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return bytes;
+  struct stat st {};
+  if (::fstat(file, &st) == 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file, bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  ::close(file);
+  return bytes;
+}
+
+// Removes everything inside the open folder `fd`; false when something stayed.
+bool remove_contents(int fd) {
+  bool ok = true;
+  for (bool removed = true; removed;) {
+    removed = false;
+    each_entry(fd, [&](const char* name, unsigned char type) {
+      if (type == DT_DIR) {
+        const int sub = open_folder_at(fd, name);
+        if (sub >= 0) {
+          remove_contents(sub);
+          ::close(sub);
+        }
+      }
+      if (::unlinkat(fd, name, type == DT_DIR ? AT_REMOVEDIR : 0) == 0) removed = true;
+      else ok = false;
+    });
+  }
+  return ok;
+}
+
+// Empties the drives for the next input: their folders stay, with nothing in them; everything
+// else goes but the drive table. False when something could not be removed.
+bool empty_drives(const TempDrives& d, std::string_view letters) {
+  const int root = ::open(d.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return false;
+  std::set<std::string> keep;
+  for (char c : letters) keep.insert(fs::path(d.host(c)).filename().string());
+  bool ok = true;
+  each_entry(root, [&](const char* name, unsigned char type) {
+    if (std::string_view(name) == "drives") return;
+    if (type == DT_DIR) {
+      const int sub = open_folder_at(root, name);
+      ok = sub >= 0 && remove_contents(sub) && ok;
+      if (sub >= 0) ::close(sub);
+      if (keep.count(name) != 0) return;
+    }
+    ok = ::unlinkat(root, name, type == DT_DIR ? AT_REMOVEDIR : 0) == 0 && ok;
+  });
+  ::close(root);
+  for (char c : letters) ok = (::mkdir(d.host(c).c_str(), 0755) == 0 || errno == EEXIST) && ok;
+  return ok;
+}
+
+// ---- Where the drives live: a memory file system, so that an input costs no disk writes ----
+
+std::string mounted_tmpfs;
+
+void unmount_tmpfs() {
+  ::umount2(mounted_tmpfs.c_str(), MNT_DETACH);
+  ::rmdir(mounted_tmpfs.c_str());
+}
+
+bool on_memory_fs(const std::string& dir) {
+  struct statfs st {};
+  return ::statfs(dir.c_str(), &st) == 0 && st.f_type == TMPFS_MAGIC;
+}
+
+// /dev/shm when it is writable; the temporary folder when it is a memory file system itself;
+// else a tmpfs of our own where the process may mount one; the temporary folder as a last resort.
+std::string drives_parent() {
+  if (::access("/dev/shm", W_OK | X_OK) == 0 && on_memory_fs("/dev/shm")) return "/dev/shm";
+  const std::string tmp = fs::temp_directory_path().string();
+  if (on_memory_fs(tmp)) return tmp;
+  std::string dir = tmp + "/telmor-fuzz-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) return tmp;
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700,size=256m") != 0) {
+    ::rmdir(dir.c_str());
+    return tmp;
+  }
+  mounted_tmpfs = dir;
+  std::atexit(unmount_tmpfs);
+  return dir;
+}
+
+// The drives of each set of letters, made once per process and emptied before every input. They
+// live until the process ends, when their folders go: their destructor would reset a run state
+// that may be gone by then.
+using Worlds = std::map<std::string, std::unique_ptr<TempDrives>, std::less<>>;
+
+Worlds& worlds() {
+  static auto* all = new Worlds;
+  return *all;
+}
+
+void remove_worlds() {
+  std::error_code ec;
+  for (const auto& [letters, drives] : worlds()) fs::remove_all(drives->root(), ec);
+}
+
+TempDrives& drives_for(std::string_view letters) {
+  static const std::string parent = drives_parent();
+  static const bool removed_at_exit = std::atexit(remove_worlds) == 0;
+  (void)removed_at_exit;
+  std::unique_ptr<TempDrives>& drives = worlds()[std::string(letters)];
+  if (drives == nullptr || !empty_drives(*drives, letters)) {
+    drives.reset();
+    drives = std::make_unique<TempDrives>(letters, parent);
+  }
+  // A fresh table as the routines see it: drive C current, no current folders.
+  platform::use_drive_table(drives->table());
+  return *drives;
+}
+
+// One input's world: empty drives, a clean run state and the unattended interface.
 struct World {
   std::set<int> descriptors_before = open_descriptors();
-  TempDrives drives;
-  explicit World(std::string_view letters) : drives(letters) {
+  TempDrives& drives;
+  explicit World(std::string_view letters) : drives(drives_for(letters)) {
     platform::set_exit_hook([](int status, bool handlers) { throw ProgramExit{status, handlers}; });
     reset_everything();
     fuzz_ui().reset();
@@ -110,27 +267,30 @@ std::string_view as_text(const uint8_t* data, std::size_t size) {
 
 using Tree = std::map<std::string, std::string>;  // path below the drives' root -> content
 
+void snapshot_folder(int fd, const std::string& rel, Tree& tree) {
+  each_entry(fd, [&](const char* name, unsigned char type) {
+    const std::string path = rel.empty() ? std::string(name) : rel + "/" + name;
+    if (type == DT_LNK) {
+      tree[path] = "symlink";
+    } else if (type == DT_REG) {
+      tree[path] = "file:" + read_at(fd, name);
+    } else if (type == DT_DIR && path != "drives") {
+      const int sub = open_folder_at(fd, name);
+      if (sub < 0) fail("cannot read the folder " + path);
+      snapshot_folder(sub, path, tree);
+      ::close(sub);
+    }
+  });
+}
+
+// Paths are below the drives' root, with the links of the drive table left out: they would name
+// the drives' folders a second time.
 Tree snapshot(const TempDrives& d) {
   Tree tree;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(d.root(), ec); it != fs::end(it);
-       it.increment(ec)) {
-    // Lexically: fs::relative would resolve the drive links and give their targets' names.
-    const std::string rel = it->path().lexically_relative(d.root()).generic_string();
-    if (rel == "drives") {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const fs::file_status st = it->symlink_status(ec);
-    if (fs::is_symlink(st)) {
-      tree[rel] = "symlink";
-    } else if (fs::is_regular_file(st)) {
-      std::ifstream in(it->path(), std::ios::binary);
-      std::ostringstream s;
-      s << in.rdbuf();
-      tree[rel] = "file:" + s.str();
-    }
-  }
+  const int root = ::open(d.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) fail("cannot read the drives");
+  snapshot_folder(root, "", tree);
+  ::close(root);
   return tree;
 }
 

@@ -26,8 +26,9 @@
 
 namespace fs = std::filesystem;
 
-TempDrives::TempDrives(std::string_view letters) {
-  std::string tmpl = (fs::temp_directory_path() / "telmor-test-XXXXXX").string();
+TempDrives::TempDrives(std::string_view letters, const std::string& parent) {
+  const fs::path base = parent.empty() ? fs::temp_directory_path() : fs::path(parent);
+  std::string tmpl = (base / "telmor-test-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = tmpl;
   table_ = root_ + "/drives";

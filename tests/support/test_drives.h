@@ -16,8 +16,9 @@ struct ProgramExit {
 
 class TempDrives {
  public:
-  // Creates drives for every letter in `letters` (for example "CD"); C becomes current at its root.
-  explicit TempDrives(std::string_view letters = "CD");
+  // Creates drives for every letter in `letters` (for example "CD") in a new folder under
+  // `parent` (default: the temporary folder); C becomes current at its root.
+  explicit TempDrives(std::string_view letters = "CD", const std::string& parent = "");
   ~TempDrives();
   TempDrives(const TempDrives&) = delete;
   TempDrives& operator=(const TempDrives&) = delete;
