@@ -20,12 +20,22 @@ fail() {
   exit 1
 }
 
-# The helper removes the run's folders right after the kill: wait until it has, as long as a
-# machine whose cores are both busy may need.
-temporary_folder_empties() {
-  local deadline=$((SECONDS + 60))
-  until [ -z "$(ls -A "$TMPDIR")" ]; do
-    [ $SECONDS -lt $deadline ] || return 1
+# What a killed run left: its private temporary folder's entries, and temporary files or
+# half-built media beside the output.
+leftovers() {
+  ls -A "$TMPDIR"
+  find "$W" -name '*.tmp-*' -o -name '*.new-*' 2>/dev/null
+}
+
+# The helper removes all of that right after the kill, while the next check may already look:
+# wait until it has, as long as a machine whose cores are both busy may need. Prints what stayed.
+leftovers_go() {
+  local deadline=$((SECONDS + 60)) left
+  until left=$(leftovers) && [ -z "$left" ]; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "$left"
+      return 1
+    fi
     sleep 0.01
   done
 }
@@ -35,14 +45,12 @@ cp -r "$medium" msrc
 
 # Runs "$@" killed at operation 1, 2, ... until a run ends by itself; `check` after every run.
 kill_at_each() {
-  local check=$1 n=1 status
+  local check=$1 n=1 status left
   shift
   while :; do
     status=0
     { TELMOR_CRASH_AT_OP=$n "$tool" "$@" >/dev/null 2>&1; } 2>/dev/null || status=$?
-    temporary_folder_empties || fail "[$*] killed at operation $n left $(ls -A "$TMPDIR") in $TMPDIR"
-    [ -z "$(find "$W" -name '*.tmp-*' -o -name '*.new-*')" ] ||
-      fail "[$*] killed at operation $n left $(find "$W" -name '*.tmp-*' -o -name '*.new-*')"
+    left=$(leftovers_go) || fail "[$*] killed at operation $n left, after 60 s: $left"
     $check || fail "[$*] after a kill at operation $n"
     [ "$status" = 137 ] || break
     n=$((n + 1))
