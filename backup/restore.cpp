@@ -138,18 +138,20 @@ bool put_files_in_place(const std::vector<std::string>& names) {
   if (names.empty()) return true;
   RunState& s = rs();
   std::string master;
-  const int gone = platform::erase_file(final_path(std::string(master_file_name)));
-  if (gone != 0 && gone != platform::kFileNotFound) {
-    s.io_code = gone;
-    return false;
-  }
-  s.io_code = platform::sync_folder(data_dir);
-  if (s.io_code != 0) return false;
-  for (const auto& name : names) {
-    if (is_master_name(name)) {
-      master = name;
-      continue;
+  for (const auto& name : names)
+    if (is_master_name(name)) master = name;
+  // A set without a master file leaves the old one in place.
+  if (!master.empty()) {
+    const int gone = platform::erase_file(final_path(std::string(master_file_name)));
+    if (gone != 0 && gone != platform::kFileNotFound) {
+      s.io_code = gone;
+      return false;
     }
+    s.io_code = platform::sync_folder(data_dir);
+    if (s.io_code != 0) return false;
+  }
+  for (const auto& name : names) {
+    if (name == master) continue;
     s.io_code = platform::rename_file(temp_path(name), final_path(name));
     if (s.io_code != 0) return false;
   }
