@@ -158,12 +158,7 @@ class Conversion : public ::testing::Test {
 
   // Runs the conversion window; returns the exit status of a program stop, or -1.
   int convert() {
-    try {
-      run_conversion();
-    } catch (const ProgramExit& e) {
-      return e.status;
-    }
-    return -1;
+    return exit_status_of(run_conversion);
   }
 };
 

@@ -14,13 +14,9 @@
 // Runs k_okClick with `letter` in Edit1; returns the exit status.
 inline int press_ok(ScriptedUi& ui, const std::string& letter) {
   ui.letter = letter;
-  try {
-    k_okClick();
-  } catch (const ProgramExit& e) {
-    return e.status;
-  }
-  ADD_FAILURE() << "k_okClick returned";
-  return -1;
+  const int status = exit_status_of(k_okClick);
+  if (status == -1) ADD_FAILURE() << "k_okClick returned";
+  return status;
 }
 
 // The texts of the plain message boxes shown, in order.

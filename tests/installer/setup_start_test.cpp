@@ -158,12 +158,7 @@ TEST_F(Activation, AStartFolderWithoutTheArchiveIsRefusedAtOnce) {
     }
     ASSERT_EQ(platform::set_current_dir("E:\\" + folder), 0);
     scripted.ui.events.clear();
-    int status = -1;
-    try {
-      refuse_start_without_medium();
-    } catch (const ProgramExit& e) {
-      status = e.status;
-    }
+    const int status = exit_status_of(refuse_start_without_medium);
     if (!c.refused) {
       EXPECT_EQ(status, -1);
       EXPECT_TRUE(scripted.ui.events.empty());
@@ -288,12 +283,7 @@ TEST_F(Guard, ALockFolderThatIsNotTheUsersAloneRefusesTheStart) {
     c.make(folder);
     setenv("TELMOR_LOCK_DIR", folder.c_str(), 1);
     scripted.ui.events.clear();
-    int status = -1;
-    try {
-      acquire_instance_guard();
-    } catch (const ProgramExit& e) {
-      status = e.status;
-    }
+    const int status = exit_status_of(acquire_instance_guard);
     EXPECT_EQ(status, 1);
     ASSERT_EQ(scripted.ui.events.size(), 1u);
     EXPECT_EQ(scripted.ui.events[0].kind, "message_box");

@@ -14,6 +14,17 @@ struct ProgramExit {
   bool handlers_run;
 };
 
+// Runs `routine`; the exit status when it ended the program, -1 when it returned.
+template <class Routine>
+int exit_status_of(Routine&& routine) {
+  try {
+    routine();
+  } catch (const ProgramExit& e) {
+    return e.status;
+  }
+  return -1;
+}
+
 class TempDrives {
  public:
   // Creates drives for every letter in `letters` (for example "CD") in a new folder under
