@@ -31,10 +31,6 @@ const std::string master_path = data_file_path(stamm_file);
 constexpr uint16_t demo_title = 2300;
 constexpr char demo_drive = 'C';
 
-// Held from the first write on the drive to the end of the run: two runs on one installation
-// folder, of any user, never interleave.
-const std::string install_lock = std::string(install_dir) + "\\setup.lock";
-
 const std::string install_folders[] = {
     std::string(install_dir), std::string(install_dir) + "\\TMR", std::string(catalogue_dir),
     std::string(install_dir) + "\\SPOOL", std::string(install_dir) + "\\BILDER",
@@ -46,9 +42,12 @@ void reject_letter() {
   setup_ui().focus_setup_letter();
 }
 
-// The installation lock, or a message why the run cannot take it.
+// The installation lock: the target drive's root folder, held from before the first write on the
+// drive to the end of the run, so that two runs on one installation folder, of any user, never
+// interleave. The root rather than the installation folder: the run that wins makes the folder,
+// which another user's run could not write into. False, with a message, when it is not taken.
 bool lock_installation(const std::string& letter) {
-  const int code = platform::lock_file(install_lock);
+  const int code = platform::lock_folder(letter + ":\\");
   if (code == 0) return true;
   if (code == platform::kSharingViolation)
     ui().message_box(cp1252("Ein anderes Setup installiert gerade auf Laufwerk " + letter +
@@ -75,9 +74,8 @@ void install_on_letter() {
   }
 
   setup_ui().disable_setup_buttons();
-  platform::make_dir(install_folders[0]);
   if (!lock_installation(letter)) return;
-  for (std::size_t i = 1; i < std::size(install_folders); ++i) platform::make_dir(install_folders[i]);
+  for (const auto& folder : install_folders) platform::make_dir(folder);
   platform::clear_io_result();
   setup_ui().hide_setup_prompt();
 

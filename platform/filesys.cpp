@@ -132,20 +132,15 @@ int sync_folder(std::string_view dos_folder) {
   return code_from_errno(err);
 }
 
-int lock_file(std::string_view dos_path) {
+int lock_folder(std::string_view dos_path) {
   std::string host;
   if (int code = prepare(dos_path, host)) return code;
-  constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | flags, 0644);
-  // Another user's lock file may be open to us for reading only, which flock accepts.
-  if (fd < 0 && errno == EACCES) fd = ::open(host.c_str(), O_RDONLY | flags);
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return code_from_errno(errno);
   struct stat st;
   int code = 0;
   if (fstat(fd, &st) != 0) {
     code = code_from_errno(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    code = kAccessDenied;
   } else {
     for (const HeldLock& h : held_locks)
       if (h.dev == st.st_dev && h.ino == st.st_ino) code = -1;
@@ -161,7 +156,7 @@ int lock_file(std::string_view dos_path) {
   return 0;
 }
 
-void release_file_locks() {
+void release_folder_locks() {
   for (const HeldLock& h : held_locks) ::close(h.fd);
   held_locks.clear();
 }

@@ -22,13 +22,13 @@ int sync_folder(std::string_view dos_folder);
 // system's answer; a negative value gives the real answer back.
 void set_folder_flush_answer(int errno_value);
 
-// Takes an exclusive lock on the file that the DOS path names (made when missing, never through a
-// link), held until the process ends, so that runs of any user that lock the same file exclude
-// each other. 0 (taken, or held by this process already), 32 when another process holds it, or
-// the code of the failure.
-int lock_file(std::string_view dos_path);
-// Tests: lets go of the locks lock_file took.
-void release_file_locks();
+// Takes an exclusive lock on the folder that the DOS path names, held until the process ends, so
+// that runs of any user that lock the same folder exclude each other (a folder opens for reading
+// to everyone who may list it, where a lock file in it may not be made by another user). 0 (taken,
+// or held by this process already), 32 when another process holds it, or the code of the failure.
+int lock_folder(std::string_view dos_path);
+// Tests: lets go of the locks lock_folder took.
+void release_folder_locks();
 
 // Attribute mask of a directory search.
 enum : int {

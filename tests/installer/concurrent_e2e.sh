@@ -84,7 +84,8 @@ check_run() {
        whole_installation || fail "$name ended with 0, the installation is not whole: $(cat "$out")" ;;
     1) grep -qxF "$REFUSED_GUARD" "$out" || fail "$name ended with 1: $(cat "$out")" ;;
     3) if ! grep -qxF "$REFUSED_LOCK" "$out"; then
-         # Another user's folder may be closed to a run that took the lock first (see below).
+         # A run that started after the other user's installation had ended finds its folder
+         # closed to it: it claims nothing (rounds checks that the other one installed).
          [ -n "${OTHER_USERS_FOLDER:-}" ] && ! grep -q '(32)' "$out" ||
            fail "$name ended with 3 but not refused: $(cat "$out")"
          return 0
@@ -112,25 +113,27 @@ rounds() {
     local s1 s2
     s1=$(eval echo "\$STATUS_$1")
     s2=$(eval echo "\$STATUS_$2")
-    [ "$s1" = 0 ] || [ "$s2" = 0 ] || [ -n "${OTHER_USERS_FOLDER:-}" ] || fail "round $round: neither run installed"
+    [ "$s1" = 0 ] || [ "$s2" = 0 ] || fail "round $round: neither run installed"
     [ "$s1" = 0 ] && [ "$s2" = 0 ] || refused=$((refused + 1))
   done
   echo "$refused of $ROUNDS rounds had a run refused"
 }
 
-# held FILE: the file is there and another process holds its lock.
+# held PATH: the file or folder is there and another process holds its lock.
 held() {
   local status=0
-  [ -f "$1" ] || return 1
+  [ -e "$1" ] || return 1
   flock -n -E 99 "$1" true || status=$?
   [ "$status" = 99 ]
 }
 
-# hold USER FILE: a process of USER holds the lock on FILE (made when missing) until let_go.
+# hold USER PATH: a process of USER holds the lock on PATH (a folder, or a file made when missing)
+# until let_go.
 # The holder locks, then becomes "sleep" with the lock: ending it lets go.
 hold() {
   setpriv --reuid="$1" --regid="$1" --clear-groups sh -c \
-    'umask 0; exec 9>>"$1" && flock 9 && exec sleep 120' sh "$2" >/dev/null 2>&1 &
+    'umask 0; if [ -d "$1" ]; then exec 9<"$1"; else exec 9>>"$1"; fi && flock 9 && exec sleep 120' \
+    sh "$2" >/dev/null 2>&1 &
   HOLDER=$!
   local deadline=$((SECONDS + 60))
   until held "$2"; do
@@ -154,16 +157,14 @@ case $CASE in
   two_users_rounds)
     new_run first "$USER_A" xdg
     new_run second "$USER_B"
-    # Known gap: the installation folder is made 0755 before its lock file, so the other user
-    # may meet the folder without the lock file yet (refused with "kann nicht gesperrt werden"),
-    # or take the lock and then find the folder closed to it (Fehler 6/3). Such a run ends with
-    # status 3 and claims nothing; the rounds still prove that never both install and that a
-    # status 0 leaves a whole installation.
+    # The run that takes the drive's lock makes the installation folder (mode 0755): the other
+    # user's run is refused, or, when it starts only after the first has ended, cannot write
+    # into that folder and ends with status 3.
     OTHER_USERS_FOLDER=1
     rounds first second
     ;;
   # Held locks, without a race: the user's guard held by a run of another environment, and the
-  # installation folder held by another user.
+  # target drive held by another user.
   held)
     mkdir -m 777 "$TARGET"
     new_run desktop "$USER_A" xdg
@@ -178,13 +179,12 @@ case $CASE in
     [ -z "$(ls -A "$TARGET")" ] || fail "the refused run wrote: $(ls -R "$TARGET")"
     let_go
 
-    mkdir -m 777 "$TARGET/WTELMORD"
-    hold "$USER_B" "$TARGET/WTELMORD/setup.lock"
+    hold "$USER_B" "$TARGET"
     start_run desktop
     end_run desktop
-    [ "$STATUS_desktop" = 3 ] || fail "the run on a held folder was not refused: $(cat "$E2E_TMP/desktop/out")"
+    [ "$STATUS_desktop" = 3 ] || fail "the run on a held drive was not refused: $(cat "$E2E_TMP/desktop/out")"
     check_run desktop
-    [ "$(ls -A "$TARGET/WTELMORD")" = setup.lock ] || fail "the refused run wrote: $(ls -R "$TARGET")"
+    [ -z "$(ls -A "$TARGET")" ] || fail "the refused run wrote: $(ls -R "$TARGET")"
     let_go
     start_run desktop
     end_run desktop

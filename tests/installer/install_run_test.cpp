@@ -76,50 +76,27 @@ TEST_F(InstallRun, TenMillionBytesFreeAreEnough) {
   }
 }
 
-// A second run on an installation folder that another run (of any user) is writing is refused
-// before it writes anything; before, both wrote and one's failure road deleted the other's
-// master file. A lock file that cannot be used refuses the run too.
-TEST_F(InstallRun, AnInstallationFolderLockedElsewhereIsNotWritten) {
-  const std::string lock = drives.host('D', "WTELMORD/setup.lock");
-  const struct {
-    const char* what;
-    bool link;
-    const char* message;
-  } cases[] = {
-      {"held by another run", false,
-       "Ein anderes Setup installiert gerade auf Laufwerk D. Starten Sie das Setup bitte erneut, "
-       "wenn es beendet ist."},
-      {"a link in its place", true, "Die Installation auf Laufwerk D kann nicht gesperrt werden;Fehler :5"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    scripted.ui.events.clear();
-    std::filesystem::remove_all(drives.host('D', "WTELMORD"));
-    drives.mkdir('D', "WTELMORD");
-    int holder = -1;
-    if (c.link) {
-      std::filesystem::create_symlink(drives.host('D', "target"), lock);
-    } else {
-      holder = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-      ASSERT_GE(holder, 0);
-      ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    }
-    EXPECT_EQ(press_ok("D"), 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{c.message, "Installation abgebrochen"}));
-    EXPECT_EQ(scripted.ui.of_kind("closing").size(), 1u);
-    for (const char* folder : {"WTELMORD/TMR", "WTELMORD/TDB", "WTELMORD/SPOOL", "WTELMORD/BILDER"})
-      EXPECT_FALSE(drives.exists('D', folder)) << folder;
-    EXPECT_FALSE(drives.exists('D', "target"));
-    if (holder >= 0) close(holder);
-    close_kept_files();
-  }
+// A second run on a drive that another run (of any user) is installing on is refused before it
+// writes anything; before, both wrote and one's failure road deleted the other's master file.
+TEST_F(InstallRun, ADriveLockedByAnotherRunIsNotWritten) {
+  const int holder = open(drives.host('D').c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(press_ok("D"), 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "Ein anderes Setup installiert gerade auf Laufwerk D. Starten Sie das "
+                            "Setup bitte erneut, wenn es beendet ist.",
+                            "Installation abgebrochen"}));
+  EXPECT_EQ(scripted.ui.of_kind("closing").size(), 1u);
+  EXPECT_FALSE(drives.exists('D', "WTELMORD"));
+  close(holder);
+  close_kept_files();
+
   // Once the other run has ended, the installation goes on to the archive (which this medium lacks).
-  std::filesystem::remove(lock);
   scripted.ui.events.clear();
   EXPECT_EQ(press_ok("D"), 0);
   EXPECT_EQ(messages()[0], "Probleme bei der Installation;Fehler :1/2 Bitte wenden Sie sich an KALVEN");
   EXPECT_TRUE(drives.exists('D', "WTELMORD/BILDER"));
-  EXPECT_TRUE(drives.exists('D', "WTELMORD/setup.lock"));
 }
 
 }  // namespace

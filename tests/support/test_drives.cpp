@@ -85,7 +85,7 @@ void close_kept_files() {
   close_catalogue();
   if (set_data_file.is_open()) platform::close(set_data_file);
   if (rs().list_file.is_open()) platform::close(rs().list_file);
-  platform::release_file_locks();
+  platform::release_folder_locks();
   platform::clear_io_result();
 }
 
