@@ -192,6 +192,29 @@ TEST_F(FaultLoopTest, AReusedNumberHoldsTheOldSetTheNewSetOrNone) {
   EXPECT_GT(fault_loop(prepare, job, check, platform::kAccessDenied), 20);
 }
 
+// The restore makes a missing sequence file: whole, or not there at all. An empty one (a write
+// that failed on a full disk) would be read as damaged by every later run.
+TEST_F(FaultLoopTest, ASequenceFileTheRestoreMakesIsWholeOrAbsent) {
+  put_sequence(0);
+  fresh_run();
+  run_backup_window(0, true, false, 'D');
+  ASSERT_EQ(rs().run_ok, 1);
+  FaultLoop loop;
+  loop.code = platform::kDiskFull;
+  loop.stop = FaultStop::first_run_without_fault;
+  loop.prepare = [&] {
+    platform::erase_file("C:\\WTELMORD\\ss.dat");
+    fresh_run();
+    rs().restore_unattended = 1;
+  };
+  loop.job = [] { run_backup_window(0, false, false, 'D'); };
+  loop.check = [&](const FaultRun& run) {
+    if (run.persistent || !drives.exists('C', "WTELMORD/ss.dat")) return;
+    EXPECT_EQ(drives.read('C', "WTELMORD/ss.dat"), std::string(sequence_record_size, '\0'));
+  };
+  EXPECT_GT(fault_loop(loop), 5);
+}
+
 TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
   put_sequence(0);
   fresh_run();
