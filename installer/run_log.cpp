@@ -99,6 +99,11 @@ void LoggingUi::message_box(const std::string& text) {
   log("message box: " + text + " -> OK");
 }
 
+void LoggingUi::message_box_utf8(const std::string& utf8_text) {
+  inner_.message_box_utf8(utf8_text);
+  log_.write("message box: " + utf8_text + " -> OK");
+}
+
 void LoggingUi::note(const std::string& text) {
   log(text);
   inner_.note(text);

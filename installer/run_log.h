@@ -48,6 +48,7 @@ class LoggingUi : public ProgramUi {
   LoggingUi(ProgramUi& inner, RunLog& log, bool windows) : inner_(inner), log_(log), windows_(windows) {}
 
   void message_box(const std::string& text) override;
+  void message_box_utf8(const std::string& utf8_text) override;
   void set_status(const std::string& text) override;
   void pump() override { inner_.pump(); }
   void wait_events(int32_t timeout_ms) override { inner_.wait_events(timeout_ms); }

@@ -7,7 +7,10 @@
 #include "runtime/text.h"
 
 void UnattendedUi::print(const std::string& caption, const std::string& text, bool error) {
-  std::string line = to_utf8(caption) + ": " + to_utf8(text);
+  print_line(to_utf8(caption) + ": " + to_utf8(text), error);
+}
+
+void UnattendedUi::print_line(std::string line, bool error) {
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
   std::printf("%s\n", line.c_str());
@@ -26,6 +29,10 @@ bool UnattendedUi::seen_before(const std::string& caption, const std::string& te
 
 // The setup's plain message boxes all report a refusal or an error.
 void UnattendedUi::message_box(const std::string& text) { print("TELMOR-Setup", text, true); }
+
+void UnattendedUi::message_box_utf8(const std::string& utf8_text) {
+  print_line("TELMOR-Setup: " + utf8_text, true);
+}
 
 void UnattendedUi::set_status(const std::string& text) { print("Status", text); }
 

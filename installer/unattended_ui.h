@@ -13,6 +13,7 @@
 class UnattendedUi : public ProgramUi {
  public:
   void message_box(const std::string& text) override;
+  void message_box_utf8(const std::string& utf8_text) override;
   void set_status(const std::string& text) override;
   void pump() override {}
   void wait_events(int32_t timeout_ms) override { platform::sleep_ms(timeout_ms); }
@@ -47,6 +48,8 @@ class UnattendedUi : public ProgramUi {
 
  private:
   void print(const std::string& caption, const std::string& text, bool error = false);
+  // One UTF-8 line on stdout (and stderr for an error); line breaks become blanks.
+  void print_line(std::string utf8_line, bool error);
   // True when the same prompt was shown before.
   bool seen_before(const std::string& caption, const std::string& text);
 

@@ -64,6 +64,10 @@ class Ui {
 
   // Plain message box: one OK button, the application title as caption.
   virtual void message_box(const std::string& text) = 0;
+  // The same box for a UTF-8 text that names a host path as it is on disk, which Windows-1252
+  // may not hold (a refused start folder). Without a UTF-8 road of its own, an interface gets the
+  // text converted.
+  virtual void message_box_utf8(const std::string& utf8_text);
   // Processes all pending window events once.
   virtual void pump() = 0;
   // Sleeps until window events come or `timeout_ms` have passed, and processes what came.

@@ -31,12 +31,13 @@ namespace {
 // driving the real program can read them.
 class EchoingUi : public FltkProgramUi {
  public:
-  void message_box(const std::string& text) override {
+  void message_box(const std::string& text) override { message_box_utf8(to_utf8(text)); }
+  void message_box_utf8(const std::string& utf8_text) override {
     if (std::getenv("TELMOR_ECHO_MESSAGES") != nullptr) {
-      std::fprintf(stderr, "message_box: %s\n", to_utf8(text).c_str());
+      std::fprintf(stderr, "message_box: %s\n", utf8_text.c_str());
       std::fflush(stderr);
     }
-    FltkUi::message_box(text);
+    FltkUi::message_box_utf8(utf8_text);
   }
 };
 
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
   }
   if (run_log || unattended) platform::set_exit_hook([](int status, bool) { finish(status); });
   if (!drive_error.empty()) {
-    shown.message_box(cp1252(drive_error));
+    shown.message_box_utf8(drive_error);
     platform::end_immediately(1);
   }
   shown.install();

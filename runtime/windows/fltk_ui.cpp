@@ -134,9 +134,11 @@ class MessageBox : public Fl_Double_Window {
 
 }  // namespace
 
-void FltkUi::message_box(const std::string& text) {
+void FltkUi::message_box(const std::string& text) { message_box_utf8(fltk_ui::u8(text)); }
+
+void FltkUi::message_box_utf8(const std::string& utf8_text) {
   // The box draws its text as a label: an "@" (an archive name may hold one) must be doubled.
-  MessageBox box(label_text(text));
+  MessageBox box(utf8_label_text(utf8_text));
   fltk_ui::run_modal(&box);
 }
 

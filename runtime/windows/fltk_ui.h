@@ -14,6 +14,7 @@ class Fl_Window;
 class FltkUi : public virtual Ui {
  public:
   void message_box(const std::string& text) override;
+  void message_box_utf8(const std::string& utf8_text) override;
   void pump() override;
   void wait_events(int32_t timeout_ms) override;
   void set_wait_cursor(bool on) override;

@@ -7,10 +7,8 @@
 
 #include "runtime/windows/fltk_ui.h"
 
-// UTF-8 of the Windows-1252 text, every "@" doubled. Not for window captions: FLTK shows those
-// unchanged.
-inline std::string label_text(const std::string& cp1252_text) {
-  const std::string utf8 = fltk_ui::u8(cp1252_text);
+// The UTF-8 text with every "@" doubled.
+inline std::string utf8_label_text(const std::string& utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (char c : utf8) {
@@ -18,4 +16,10 @@ inline std::string label_text(const std::string& cp1252_text) {
     if (c == '@') out += '@';
   }
   return out;
+}
+
+// UTF-8 of the Windows-1252 text, every "@" doubled. Not for window captions: FLTK shows those
+// unchanged.
+inline std::string label_text(const std::string& cp1252_text) {
+  return utf8_label_text(fltk_ui::u8(cp1252_text));
 }

@@ -258,6 +258,26 @@ TEST_F(TempLog, LoggingUiNamesTheSetPickedInTheTableViewer) {
   EXPECT_EQ(body(lines[1]), "set choice: -> row 2: 2 03.04.2026");
 }
 
+// A refused start folder is named as it is on disk, also where Windows-1252 cannot write it: on
+// stdout and stderr of an unattended run and in the log. Before, its characters became "?".
+TEST_F(TempLog, AHostPathIsShownAsItIsOnDisk) {
+  const std::string text = "Der Startordner /srv/m\xe4\xb8\xad/\xe2\x82\xac liegt auf keinem Laufwerk";
+  std::string error;
+  RunLog run(platform::open_log_file(path("run.log"), error));
+  UnattendedUi unattended;
+  LoggingUi logging(unattended, run, false);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  logging.message_box_utf8(text);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "TELMOR-Setup: " + text + "\n");
+  EXPECT_EQ(err, "telmor-setup: TELMOR-Setup: " + text + "\n");
+  const auto lines = lines_of(path("run.log"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(body(lines[0]), "message box: " + text + " -> OK");
+}
+
 TEST(UnattendedUi, ConfirmsTakesDefaultsAndCancelsAPromptThatComesBack) {
   UnattendedUi u;
   InfoWindow insert;

@@ -80,7 +80,7 @@ case $CASE in
     ;;
   command_lines)
     cd_dir=$(medium_outside_drives)
-    mkdir -p "$E2E_TMP/home" "$E2E_TMP/empty"
+    mkdir -p "$E2E_TMP/home" "$E2E_TMP/empty" "$E2E_TMP/m中"
     "$BUILD_DIR/telmor-medium" demo-data "$E2E_TMP/data/WTELMORD/TMR" >/dev/null
     # A master file too short to read: the installation on D ends in the fatal stop.
     mkdir -p "$d/WTELMORD/TMR"
@@ -123,6 +123,7 @@ case $CASE in
 1|$BUILD_DIR/telmor-setup C|-|USAGE:unexpected argument 'C'$
 1|$BUILD_DIR/telmor-setup --medium|-|USAGE:option '--medium' needs a value$
 1|$BUILD_DIR/telmor-setup --unattended --drive=C --medium=E/empty|^TELMOR-Setup: Im Ordner E/empty liegt kein Installationsmedium|^telmor-setup: TELMOR-Setup: Im Ordner E/empty liegt kein
+1|$BUILD_DIR/telmor-setup --unattended --drive=C --medium E/m中|^TELMOR-Setup: Der Startordner [^ ]*/m中 liegt auf keinem|^telmor-setup: TELMOR-Setup: Der Startordner [^ ]*/m中 liegt
 1|$BUILD_DIR/telmor-setup --unattended --drive=C --medium E/nowhere|^TELMOR-Setup: Der Ordner E/nowhere \(--medium\) ist nicht vorhanden|^telmor-setup: TELMOR-Setup: Der Ordner
 3|$BUILD_DIR/telmor-setup --unattended --drive=A --medium=E/cd|.|^telmor-setup: TELMOR-Setup: Ungültige Laufwerkbezeichnung$
 0|$BUILD_DIR/telmor-setup --medium=E/cd --unattended --drive=c --|.|-
