@@ -3,6 +3,7 @@
 #include "backup/restore.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "backup/backup_state.h"
@@ -84,11 +85,21 @@ std::string final_path(const std::string& name) { return std::string(data_dir) +
 
 bool is_master_name(const std::string& name) { return upper_ascii(name) == master_file_name; }
 
-// Temporary files that a killed restore left behind, for the set's names and the table's.
+// Temporary files that a killed restore left behind, for the set's names and the table's, in
+// any letter case. One read of the folder: most of the names are not there.
 void remove_temp_files(const SetDirectory& dir) {
-  for (const auto& e : dir.entries) platform::erase_file(temp_path(plain_data_file_name(e.path)));
+  std::set<std::string> wanted;
+  const auto want = [&](std::string_view name) {
+    wanted.insert(upper_ascii(restore_temp_mark + std::string(name)));
+  };
+  for (const auto& e : dir.entries) want(plain_data_file_name(e.path));
   for (const auto& e : data_file_table)
-    if (!e.file_name.empty()) platform::erase_file(temp_path(std::string(e.file_name)));
+    if (!e.file_name.empty()) want(e.file_name);
+  std::vector<std::string> names;
+  platform::folder_names(data_dir, names);
+  for (const auto& name : names)
+    if (name.front() == restore_temp_mark && wanted.count(upper_ascii(name)) != 0)
+      platform::erase_file(std::string(data_dir) + name);
   platform::clear_io_result();
 }
 

@@ -201,6 +201,23 @@ int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEnt
   return out.empty() ? kFileNotFound : 0;
 }
 
+int folder_names(std::string_view dos_folder, std::vector<std::string>& out) {
+  out.clear();
+  std::string host;
+  if (int code = prepare(dos_folder, host)) return code;
+  DIR* d = opendir(host.c_str());
+  if (d == nullptr) {
+    int code = code_from_errno(errno);
+    return code == kFileNotFound ? kPathNotFound : code;
+  }
+  while (dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") out.push_back(cp1252(name));
+  }
+  closedir(d);
+  return 0;
+}
+
 int64_t free_space(char drive) {
   auto it = free_overrides.find(upper(drive));
   if (it != free_overrides.end()) return it->second;

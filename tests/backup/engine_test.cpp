@@ -528,8 +528,8 @@ TEST_F(RestoreTest, AMasterEntryWithoutAWholeRecordIsADamagedSet) {
   }
 }
 
-// A killed restore leaves its temporary files; the next restore removes them. Links planted at
-// data files or temporary names are replaced, never written through.
+// A killed restore leaves its temporary files, in whatever letter case; the next restore removes
+// them all. Links planted at data files or temporary names are replaced, never written through.
 TEST_F(RestoreTest, LeftoversAndPlantedLinksAreReplacedByRegularFiles) {
   namespace fs = std::filesystem;
   Files data = make_demonstration_set();
@@ -537,7 +537,8 @@ TEST_F(RestoreTest, LeftoversAndPlantedLinksAreReplacedByRegularFiles) {
   const fs::path outside = fs::path(drives.root()) / "outside";
   fs::create_directories(outside);
   std::ofstream(outside / "victim") << "victim";
-  drives.write('C', tmr("~TEICH.DAT"), "left by a killed restore");
+  drives.write('C', tmr("~teich.dat"), "left by a killed restore");
+  drives.write('C', tmr("~Teich.DAT"), "left by another killed restore");
   drives.write('C', tmr("~ABC.DAT"), "not a name of the set");
   fs::remove(drives.host('C', tmr("PP.DAT")));
   fs::create_symlink(outside / "victim", drives.host('C', tmr("PP.DAT")));
@@ -552,7 +553,8 @@ TEST_F(RestoreTest, LeftoversAndPlantedLinksAreReplacedByRegularFiles) {
   std::ifstream in(outside / "victim");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "victim");
   EXPECT_FALSE(fs::exists(outside / "created"));
-  EXPECT_FALSE(drives.exists('C', tmr("~TEICH.DAT")));
+  for (const char* name : {"~teich.dat", "~Teich.DAT", "~TEICH.DAT"})
+    EXPECT_FALSE(drives.exists('C', tmr(name))) << name;
   EXPECT_FALSE(fs::exists(fs::symlink_status(drives.host('C', tmr("~HALLE.DAT")))));
   EXPECT_EQ(drives.read('C', tmr("~ABC.DAT")), "not a name of the set");
 }
