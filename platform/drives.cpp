@@ -23,6 +23,15 @@ std::string table;
 char cur_drive = 'C';
 // Current folder of each drive A..Z, as DOS components below its root.
 std::array<std::vector<std::string>, 26> folders;
+// The last resolved root of each drive and the folder it named. Used again only while the drive's
+// link and that path still lead to the same folder: resolving every link of a deep path on each
+// file operation costs more than the operation itself.
+struct KnownRoot {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+std::array<KnownRoot, 26> known_roots;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -106,6 +115,7 @@ std::string set_current_from_cwd(const std::string& start_folder) {
 }  // namespace
 
 std::string init_drives(const std::string& start_folder) {
+  known_roots = {};
   const char* env = std::getenv("TELMOR_DRIVES");
   if (env != nullptr && *env != '\0') {
     struct stat st;
@@ -142,6 +152,7 @@ void use_drive_table(const std::string& dir) {
   table = dir;
   cur_drive = 'C';
   for (auto& f : folders) f.clear();
+  known_roots = {};
 }
 
 const std::string& drive_table_dir() { return table; }
@@ -159,11 +170,27 @@ DriveRoot drive_root(char letter) {
     r.code = kPathNotFound;
     return r;
   }
+  KnownRoot& known = known_roots[upper(letter) - 'A'];
+  if (stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    known = {};
+    r.code = kNotReady;
+    return r;
+  }
+  struct stat at_known;
+  if (!known.path.empty() && known.dev == st.st_dev && known.ino == st.st_ino &&
+      stat(known.path.c_str(), &at_known) == 0 && at_known.st_dev == st.st_dev &&
+      at_known.st_ino == st.st_ino) {
+    r.path = known.path;
+    return r;
+  }
   r.path = canonical(link);
-  if (r.path.empty() || stat(r.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (r.path.empty() || stat(r.path.c_str(), &at_known) != 0 || !S_ISDIR(at_known.st_mode)) {
+    known = {};
     r.path.clear();
     r.code = kNotReady;
+    return r;
   }
+  known = KnownRoot{r.path, at_known.st_dev, at_known.st_ino};
   return r;
 }
 
@@ -247,6 +274,9 @@ int set_current_dir(std::string_view dos_path) {
 std::string dos_path_of_host(const std::string& host_dir) {
   std::string path = canonical(host_dir);
   if (path.empty()) return {};
+  // Compared as text, so the roots must be resolved afresh: a known root may still lead to its
+  // folder through a link that came later.
+  known_roots = {};
   char best = 0;
   std::size_t best_len = 0;
   for (char c = 'A'; c <= 'Z'; ++c) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include <fstream>
@@ -108,6 +109,60 @@ TEST(Paths, DriveCodes) {
   EXPECT_EQ(platform::set_current_dir("E:\\"), 21);
   EXPECT_EQ(platform::set_current_dir("C:\\missing"), 3);
   EXPECT_EQ(platform::current_dir(), "C:\\");
+}
+
+// The drive table may change while the program runs: every operation meets the folder the
+// drive's link leads to at that moment.
+TEST(Paths, AChangedDriveIsFollowedAtOnce) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    // Changes the drive; returns the folder that holds it now.
+    std::function<std::string(TempDrives&)> change;
+  };
+  const Case cases[] = {
+      {"link retargeted",
+       [](TempDrives& d) {
+         fs::remove(d.table() + "/c:");
+         fs::create_directory_symlink(d.root() + "/other", d.table() + "/c:");
+         return d.root() + "/other";
+       }},
+      {"folder renamed away and made again",
+       [](TempDrives& d) {
+         fs::rename(d.host('C'), d.root() + "/old");
+         fs::rename(d.root() + "/other", d.host('C'));
+         return d.host('C');
+       }},
+      {"folder replaced by a link",
+       [](TempDrives& d) {
+         fs::rename(d.host('C'), d.root() + "/old");
+         fs::create_directory_symlink(d.root() + "/other", d.host('C'));
+         return d.root() + "/other";
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDrives drives("C");
+    drives.write('C', "F.DAT", "before");
+    fs::create_directory(drives.root() + "/other");
+    std::ofstream(drives.root() + "/other/F.DAT") << "after";
+    const auto read = [] {
+      std::ifstream in(platform::resolve_path("C:\\F.DAT").host);
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(read(), "before") << c.what;
+    const std::string now_at = c.change(drives);
+    EXPECT_EQ(read(), "after") << c.what;
+    EXPECT_EQ(platform::dos_path_of_host(now_at), "C:\\") << c.what;
+  }
+  // The same folder, reached through a link that came later: its new place is still drive C.
+  TempDrives drives("C");
+  fs::create_directories(drives.root() + "/up/drive");
+  fs::remove(drives.table() + "/c:");
+  fs::create_directory_symlink(drives.root() + "/up/drive", drives.table() + "/c:");
+  ASSERT_EQ(platform::resolve_path("C:\\F.DAT").host, drives.root() + "/up/drive/F.DAT");
+  fs::rename(drives.root() + "/up", drives.root() + "/moved");
+  fs::create_directory_symlink(drives.root() + "/moved", drives.root() + "/up");
+  EXPECT_EQ(platform::dos_path_of_host(drives.root() + "/moved/drive"), "C:\\");
 }
 
 TEST(Paths, CurrentFolderPerDrive) {
