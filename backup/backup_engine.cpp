@@ -5,6 +5,7 @@
 #include "backup/backup_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "backup/backup_state.h"
@@ -23,8 +24,10 @@ namespace {
 
 constexpr int64_t directory_reserve = 2 * set_directory_size + 4096;  // 8912
 constexpr uint32_t max_blocks_per_file = 65535;
-// Data files are read in runs of up to this many bytes, whole records each.
+// Data files are read in runs of up to this many bytes, whole records each; the set's data
+// file is written in runs of this many whole blocks (about 1 MB).
 constexpr std::size_t read_run_bytes = 256 * 1024;
+constexpr std::size_t write_run_blocks = 1024 * 1024 / backup_block_size;
 
 constexpr bool every_record_fits_a_block() {
   for (const auto& e : data_file_table)
@@ -39,16 +42,35 @@ SequenceRecord sequence;
 bool data_file_created = false;
 bool directory_file_created = false;
 bool renamed_into_place = false;  // the new set's files carry the set's own names
+int32_t fixed_set_number = -1;    // the medium maker's own number, or -1
+// The data files, each opened once for the space check, the count and the copy.
+std::array<platform::RecordFile, data_file_table_size> data_files;
 
 std::string set_folder() { return std::string(1, rs().medium_drive) + ":" + std::string(backup_dir); }
 
 std::string set_base() { return set_folder() + "\\" + rs().set_name.str(); }
 
 // The new set's files while they are written: not named like a set, so never listed.
-std::string temp_base() { return set_folder() + "\\~" + rs().set_name.str(); }
+std::string temp_base() { return set_folder() + "\\" + backup_temp_name(rs().set_name.str()); }
 
 std::string data_path(const DataFileEntry& e) {
   return std::string(data_dir) + std::string(e.file_name);
+}
+
+// Data file `i` of the table, opened for reading unless it is open already; the opening's
+// result code is left pending.
+platform::RecordFile& open_data_file(std::size_t i) {
+  platform::RecordFile& f = data_files[i];
+  if (!f.is_open()) {
+    platform::assign(f, data_path(data_file_table[i]), data_file_table[i].record_size);
+    platform::reset(f);
+  }
+  return f;
+}
+
+// Closes every data file still open, without touching the pending result code.
+void release_data_files() {
+  for (auto& f : data_files) f = platform::RecordFile();
 }
 
 // Opens the sequence file and reads its record; a missing or unreadable one is created with
@@ -79,12 +101,11 @@ void open_sequence_file() {
 bool count_records() {
   RunState& s = rs();
   int64_t total = 0;
-  for (const auto& e : data_file_table) {
+  for (std::size_t i = 0; i < data_file_table.size(); ++i) {
+    const DataFileEntry& e = data_file_table[i];
     if (e.file_name.empty()) continue;
-    platform::RecordFile f;
     platform::clear_io_result();
-    platform::assign(f, data_path(e), e.record_size);
-    platform::reset(f);
+    platform::RecordFile& f = open_data_file(i);
     const int code = platform::take_io_result();
     if (code != 0) {
       // Only a file that is really missing may be created empty: any other failure (a lock, a
@@ -99,7 +120,8 @@ bool count_records() {
     }
     const int64_t n = platform::file_size(f);
     total += n > 0 ? n : 1;
-    platform::close(f);
+    // A file made here is opened again for reading by the copy.
+    if (code != 0) platform::close(f);
     platform::clear_io_result();
   }
   s.progress_total = static_cast<int32_t>(total / 100);
@@ -109,29 +131,44 @@ bool count_records() {
   return true;
 }
 
-// Writes the whole block buffer as the next block of the set.
-bool write_block(const uint8_t* block) {
+// Blocks of the set waiting to be written: the run is written when it holds write_run_blocks.
+struct BlockRun {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(write_run_blocks * backup_block_size);
+  std::size_t full = 0;  // whole blocks at the start of `bytes`
+};
+
+uint8_t* next_block(BlockRun& run) { return run.bytes.data() + run.full * backup_block_size; }
+
+// Writes the run's whole blocks as the next blocks of the set and empties it.
+bool write_run(BlockRun& run) {
+  if (run.full == 0) return true;
   platform::clear_io_result();
-  const std::size_t written = platform::write_records(set_data_file, block, 1);
+  const std::size_t written = platform::write_records(set_data_file, run.bytes.data(), run.full);
   rs().io_code = platform::take_io_result();
-  if (rs().io_code == 0 && written == 1) return true;
+  const bool whole = rs().io_code == 0 && written == run.full;
+  run.full = 0;
+  if (whole) return true;
   show_info(9405, 0, false);
   return false;
 }
 
-// Copies one data file into blocks of the set; its block count into `blocks`.
-bool copy_into_set(const DataFileEntry& e, std::vector<uint8_t>& block,
-                   std::vector<uint8_t>& records, uint16_t& blocks) {
+// The block at next_block is whole: it joins the run, which is written when it is full.
+bool finish_block(BlockRun& run) {
+  ++run.full;
+  return run.full < write_run_blocks || write_run(run);
+}
+
+// Copies data file `i` into blocks of the set; its block count into `blocks`.
+bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, uint16_t& blocks) {
   RunState& s = rs();
-  platform::RecordFile f;
+  const DataFileEntry& e = data_file_table[i];
   platform::clear_io_result();
-  platform::assign(f, data_path(e), e.record_size);
-  platform::reset(f);
+  platform::RecordFile& f = open_data_file(i);
   s.io_code = platform::take_io_result();
   if (s.io_code != 0) return false;
 
   BlockWriter b;
-  block_start(b, block.data(), backup_block_size);
+  block_start(b, next_block(run), backup_block_size);
   uint32_t k = 0;
   bool first = true;
   int end_code = 0;
@@ -146,19 +183,19 @@ bool copy_into_set(const DataFileEntry& e, std::vector<uint8_t>& block,
       const uint8_t* record = records.data() + r * e.record_size;
       show_progress(false);
       if (block_is_full_for(b, e.record_size)) {
-        if (k == max_blocks_per_file || !write_block(block.data())) {
+        if (k == max_blocks_per_file || !finish_block(run)) {
           platform::close(f);
           return false;
         }
         ++k;
-        block_start(b, block.data(), backup_block_size);
+        block_start(b, next_block(run), backup_block_size);
       }
       block_append(b, record, e.record_size, first && e.short_first_record == 1);
       first = false;
     }
   }
   if (b.count > 0) {
-    if (k == max_blocks_per_file || !write_block(block.data())) {
+    if (k == max_blocks_per_file || !finish_block(run)) {
       platform::close(f);
       return false;
     }
@@ -174,18 +211,19 @@ bool copy_into_set(const DataFileEntry& e, std::vector<uint8_t>& block,
 
 // Copy pass over every file of the table; the number of entries written into `count`.
 bool copy_files(uint8_t& count) {
-  std::vector<uint8_t> block(max_block_size);
+  BlockRun run;
   std::vector<uint8_t> records(read_run_bytes);
-  int i = 0;
-  for (const auto& e : data_file_table) {
+  int entry = 0;
+  for (std::size_t i = 0; i < data_file_table.size(); ++i) {
+    const DataFileEntry& e = data_file_table[i];
     if (e.file_name.empty()) continue;
-    ++i;
+    ++entry;
     uint16_t blocks = 0;
-    if (!copy_into_set(e, block, records, blocks)) return false;
-    set_directory_entry(i, blocks, e.record_size, e.short_first_record, data_path(e));
+    if (!copy_into_set(i, run, records, blocks)) return false;
+    set_directory_entry(entry, blocks, e.record_size, e.short_first_record, data_path(e));
   }
-  count = static_cast<uint8_t>(i);
-  return true;
+  count = static_cast<uint8_t>(entry);
+  return write_run(run);
 }
 
 // Replaces a set of the same number by the new one. Between the steps no listable set of the
@@ -238,6 +276,23 @@ void remove_new_set() {
   rs().io_code = platform::take_io_result();
 }
 
+// Bytes the new set can take at most; the data files stay open for the count and the copy.
+int64_t space_needed() {
+  int64_t bytes = 0;
+  for (std::size_t i = 0; i < data_file_table.size(); ++i) {
+    const DataFileEntry& e = data_file_table[i];
+    if (e.file_name.empty()) continue;
+    platform::clear_io_result();
+    platform::RecordFile& f = open_data_file(i);
+    const int64_t n = f.is_open() ? platform::file_size(f) : 0;
+    platform::clear_io_result();
+    if (n <= 0) continue;
+    const int64_t per_block = fewest_records_per_block(backup_block_size, e.record_size);
+    bytes += (n + per_block - 1) / per_block * backup_block_size;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 int64_t fewest_records_per_block(uint32_t block_size, uint32_t record_size) {
@@ -248,22 +303,14 @@ int64_t fewest_records_per_block(uint32_t block_size, uint32_t record_size) {
 }
 
 int64_t backup_space_needed() {
-  int64_t bytes = 0;
-  for (const auto& e : data_file_table) {
-    if (e.file_name.empty()) continue;
-    platform::RecordFile f;
-    platform::clear_io_result();
-    platform::assign(f, data_path(e), e.record_size);
-    platform::reset(f);
-    const int64_t n = f.is_open() ? platform::file_size(f) : 0;
-    platform::close(f);
-    platform::clear_io_result();
-    if (n <= 0) continue;
-    const int64_t per_block = fewest_records_per_block(backup_block_size, e.record_size);
-    bytes += (n + per_block - 1) / per_block * backup_block_size;
-  }
+  const int64_t bytes = space_needed();
+  release_data_files();
   return bytes;
 }
+
+void set_fixed_set_number(int32_t number) { fixed_set_number = number; }
+
+std::string backup_temp_name(const std::string& set_name) { return "~" + set_name; }
 
 void set_directory_entry(int index, uint16_t block_count, uint16_t record_size, uint8_t flags,
                          const std::string& path) {
@@ -297,13 +344,13 @@ void prepare_backup_target() {
     platform::clear_io_result();
     const int64_t free = platform::free_space(s.medium_drive);
     // A drive whose free space cannot be told is tried; a full one fails at a block write.
-    if (free < 0 || free - directory_reserve >= backup_space_needed()) break;
+    if (free < 0 || free - directory_reserve >= space_needed()) break;
     show_error(9403, 0);
     s.msg_insert = std::string(1, s.medium_drive);
     show_info(9414, 0, true);
     if (s.exit_key == 27) return;
   }
-  s.set_name = make_set_name(sequence.last_number + 1);
+  s.set_name = make_set_name(fixed_set_number >= 0 ? fixed_set_number : sequence.last_number + 1);
   platform::clear_io_result();
   platform::assign(set_data_file, data_file_name(temp_base()), backup_block_size);
   platform::rewrite_replacing_link(set_data_file);
@@ -317,6 +364,7 @@ void run_backup() {
   data_file_created = false;
   directory_file_created = false;
   renamed_into_place = false;
+  release_data_files();
   s.set_directory.fill(0);
   platform::clear_io_result();
   open_sequence_file();
@@ -344,4 +392,5 @@ void run_backup() {
     remove_new_set();
     if (cancelled) s.exit_key = 27;
   }
+  release_data_files();
 }

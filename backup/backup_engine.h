@@ -23,5 +23,11 @@ void write_set_directory(uint8_t file_count);
 // Bytes the new set can take at most: every file in blocks holding the fewest records the
 // block rule allows.
 int64_t backup_space_needed();
+// The medium maker names its sets itself: while `number` is 0 or more, run_backup writes set
+// `number` (0, the demonstration set, included) instead of the one after the sequence file's.
+// -1, the program's way, is the default.
+void set_fixed_set_number(int32_t number);
+// The name of a set's files while the backup writes them ("~TMR00003"): no listing shows it.
+std::string backup_temp_name(const std::string& set_name);
 // The fewest records of `record_size` bytes a full block of `block_size` bytes holds.
 int64_t fewest_records_per_block(uint32_t block_size, uint32_t record_size);
