@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backup/backup_engine.h"
 #include "backup/backup_window.h"
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
@@ -96,9 +97,8 @@ int backup_in_place(const std::string& drive_root) {
 }
 
 // Drive C: is a folder of the tool's own: links to the caller's data files (only read), a
-// sequence file naming the set before `number`; D:'s backup folder is the caller's `out`. The
-// engine never writes set 0, the demonstration set: it is written as set 1 into a folder of the
-// tool's own, and store_demonstration_set moves it to `out`.
+// sequence file naming the set before `number`; D:'s backup folder is the caller's `out`, where
+// the engine writes the set under temporary names and renames it into place.
 bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::path& out, long number) {
   const fs::path tmr = drives.folder("data/WTELMORD/TMR");
   const fs::path medium = drives.folder("medium");
@@ -113,31 +113,53 @@ bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::pat
   if (!write_host_file(tmr.parent_path() / "ss.dat", std::string(reinterpret_cast<char*>(raw), sizeof raw))
            .empty())
     return false;
-  const fs::path sets = number == 0 ? drives.folder("set0") : out;
-  return !sets.empty() && drives.link(sets, medium / std::string(backup_dir.substr(1))) &&
+  return drives.link(out, medium / std::string(backup_dir.substr(1))) &&
          drives.set_drive('c', tmr.parent_path().parent_path()) && drives.set_drive('d', medium);
 }
 
-// Set 1 of the tool's own folder becomes set 0 in `out`; empty, or why it could not. A set 0
-// there already is replaced under its own names, whatever their letter case, so that no old file
-// of it stays beside a new one.
-std::string store_demonstration_set(ToolDrives& drives, const fs::path& out) {
-  const fs::path staged = drives.folder("set0");
-  for (const char* ext : {".W01", ".001"}) {
-    const std::string name = make_set_name(0) + ext;
-    std::string bytes;
-    std::string why = read_host_file(staged / (make_set_name(1) + ext), bytes);
-    const fs::path old = set_file(out / make_set_name(0), ext);
-    const fs::path target = old.empty() ? out / name : old;
-    if (why.empty()) why = write_host_file(target, bytes);
-    if (!why.empty()) return why;
-    // More than one old file of that name in another case: only the one written stays.
+constexpr const char* set_extensions[] = {".W01", ".001"};
+
+// The files of set `name` in `out` before the backup, in the order of set_extensions: the one
+// of each extension the program would open (letter case ignored), or an empty path.
+std::vector<fs::path> old_set_files(const fs::path& out, const std::string& name) {
+  std::vector<fs::path> old;
+  for (const char* ext : set_extensions) old.push_back(set_file(out / name, ext));
+  return old;
+}
+
+// The engine replaced set `name` in `out`: each new file takes the name its old file had, and
+// no file of that name in another letter case stays beside it.
+void keep_old_names(const fs::path& out, const std::string& name, const std::vector<fs::path>& old) {
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    const std::string wanted = name + set_extensions[i];
+    const fs::path written = set_file(out / name, set_extensions[i]);
+    if (written.empty()) continue;
+    const fs::path target = old[i].empty() ? written : old[i];
     std::error_code ec;
+    if (written != target) fs::rename(written, target, ec);
+    if (ec) continue;
     for (const auto& e : fs::directory_iterator(out, ec))
-      if (e.path().filename() != target.filename() && upper_ascii(e.path().filename().string()) == name)
+      if (e.path().filename() != target.filename() && upper_ascii(e.path().filename().string()) == wanted)
         fs::remove(e.path(), ec);
   }
-  return {};
+}
+
+// Runs the engine into `out` under set number `number`. Its temporary files there are watched, so
+// that a killed run leaves none behind.
+bool write_set(const fs::path& out, long number) {
+  const std::string name = make_set_name(number);
+  const std::vector<fs::path> old = old_set_files(out, name);
+  for (const char* ext : set_extensions)
+    if (!scratch_add(out / (backup_temp_name(name) + ext))) return false;
+  // Someone else's data folder is only read.
+  const platform::FileMode mode = platform::file_mode();
+  platform::set_file_mode(platform::FileMode::read_only);
+  set_fixed_set_number(static_cast<int32_t>(number));
+  const bool written = run_engine('D');
+  set_fixed_set_number(-1);
+  platform::set_file_mode(mode);
+  if (written) keep_old_names(out, name, old);
+  return written;
 }
 
 int cmd_backup(Args& args) {
@@ -175,14 +197,7 @@ int cmd_backup(Args& args) {
   if (!drives.open() || !prepare_copy_drives(drives, data, fs::absolute(out), *number))
     return refuse("backup", "cannot prepare the drives for " + out.string());
   drives.open_messages(src);
-  // Someone else's data folder is only read.
-  const platform::FileMode mode = platform::file_mode();
-  platform::set_file_mode(platform::FileMode::read_only);
-  const bool written = run_engine('D');
-  platform::set_file_mode(mode);
-  if (!written) return refuse("backup", "no set was written");
-  if (*number == 0)
-    if (std::string why = store_demonstration_set(drives, out); !why.empty()) return refuse("backup", why);
+  if (!write_set(fs::absolute(out), *number)) return refuse("backup", "no set was written");
   std::printf("%s written to %s\n", make_set_name(*number).c_str(), out.c_str());
   return 0;
 }
