@@ -24,7 +24,7 @@ fail() {
 # half-built media beside the output.
 leftovers() {
   ls -A "$TMPDIR"
-  find "$W" -name '*.tmp-*' -o -name '*.new-*' 2>/dev/null
+  find "$W" -name '*.tmp-*' -o -name '*.new-*' -o -name '~TMR*' 2>/dev/null
 }
 
 # The helper removes all of that right after the kill, while the next check may already look:
@@ -67,8 +67,30 @@ medium_whole_or_absent() {
   "$tool" list demo >/dev/null && "$tool" verify demo/TMR00000 >/dev/null
 }
 
-# The demonstration medium's example set is a copying backup: its kills cover that command too.
+# A backup into a folder, set 0 over a set 0 of other data: after every kill the folder holds
+# the old set or the new one, whole, or no data file (no set is listed), and no temporary file.
 "$tool" backup root out 5 >/dev/null 2>&1 || fail "backup"
+cp -r root other
+head -c 608 /dev/urandom >other/WTELMORD/TMR/STAMM.DAT
+head -c 19052 /dev/urandom >>other/WTELMORD/TMR/TEICH.DAT  # another directory too
+"$tool" backup other old0 0 >/dev/null 2>&1 || fail "backup of other data"
+"$tool" backup root new0 0 >/dev/null 2>&1 || fail "backup"
+cmp -s old0/TMR00000.001 new0/TMR00000.001 && fail "the two sets are alike"
+old_or_new_set() {
+  local from ok=1
+  case $(ls sets0 | tr '\n' ' ') in
+    "" | "TMR00000.W01 ") ok=0 ;;
+    "TMR00000.001 TMR00000.W01 ")
+      for from in old0 new0; do
+        cmp -s sets0/TMR00000.001 $from/TMR00000.001 && cmp -s sets0/TMR00000.W01 $from/TMR00000.W01 && ok=0
+      done ;;
+  esac
+  rm -rf sets0
+  cp -r old0 sets0
+  return $ok
+}
+cp -r old0 sets0
+kill_at_each old_or_new_set backup --force root sets0 0
 kill_at_each nothing sets out
 # A restore into a new folder: the folder is either gone or holds the whole data (a kill after
 # the restore, while the tool ends); a whole one is cleared for the next run.
