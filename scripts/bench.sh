@@ -5,11 +5,13 @@
 #            copy of the set and restore through the backup window, driven with xdotool
 #   restore  telmor-medium restore (the restore engine without windows) into an empty folder
 #   backup   telmor-medium backup (the backup engine without windows; it flushes its set)
-#   tar -x, tar -c, and both followed by sync
+#   backup-out  telmor-medium backup SRC OUT 0, the set written into a folder of its own
+#   tar -x, tar -c, both followed by sync, and tar -c followed by sync -f of the archive
 # The marginal cost per byte is (large - small) / (bytes large - bytes small), so start-up and
 # the fixed pauses cancel; the window run is measured in CPU time (user + sys) because its wall
 # time includes the key presses, the others in wall and CPU time. Medians of the rounds.
-# Last, whole demonstration installations on C: CPU time next to wall time.
+# Last, whole demonstration installations on C: CPU time next to wall time. The machine's load
+# (uptime) is printed before and after.
 # Usage: scripts/bench.sh [BUILD_DIR]   environment: ROUNDS (5), SMALL_MB (10), LARGE_MB (60)
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
@@ -26,6 +28,7 @@ W=$E2E_TMP/bench
 mkdir -p "$W"
 TIMES=$W/times  # lines: KIND SIZE WALL CPU
 : >"$TIMES"
+LOAD_BEFORE=$(uptime)
 
 # make_data ROOT MB: the demonstration data grown to about MB megabytes (whole records, each file
 # its own content repeated); STAMM.DAT stays one master record. Prints the byte count.
@@ -91,10 +94,16 @@ backup_tool() {  # SIZE
   rm -rf "$W/$1/data/WSICH-TELMORD" "$W/$1/data/WTELMORD/ss.dat"
   timed backup "$1" "$TOOL" backup "$W/$1/data"
 }
+backup_out_tool() {  # SIZE
+  rm -rf "$W/$1/out"
+  sync
+  timed backup-out "$1" "$TOOL" backup "$W/$1/data" "$W/$1/out" 0
+}
 untar() { tar -xf "$W/$1/data.tar" -C "$W/$1/untar"; }
 untar_sync() { untar "$1" && sync; }
 pack() { tar -cf "$W/$1/packed.tar" -C "$W/$1/data/WTELMORD" TMR; }
 pack_sync() { pack "$1" && sync; }
+pack_sync_f() { pack "$1" && sync -f "$W/$1/packed.tar"; }
 tar_x() {  # KIND SIZE FUNCTION
   rm -rf "$W/$2/untar"
   mkdir -p "$W/$2/untar"
@@ -121,10 +130,13 @@ for ((round = 1; round <= ROUNDS; round++)); do
     restore_tool $size
     [ $round -gt 1 ] || same_folder "$W/$size/data/WTELMORD/TMR" "$W/$size/restored/WTELMORD/TMR"
     backup_tool $size
+    backup_out_tool $size
+    [ $round -gt 1 ] || same_folder "$W/$size/set" "$W/$size/out"
     tar_x "tar-x" $size untar
     tar_x "tar-x+sync" $size untar_sync
     tar_c "tar-c" $size pack
     tar_c "tar-c+sync" $size pack_sync
+    tar_c "tar-c+sync-f" $size pack_sync_f
   done
   echo "round $round of $ROUNDS done" >&2
 done
@@ -133,6 +145,8 @@ for ((round = 1; round <= ROUNDS; round++)); do
   install_on_c demo demo "$MEDIUM_DIR"
 done
 
+echo "load before: $LOAD_BEFORE"
+echo "load after:  $(uptime)"
 awk -v small="${BYTES[small]}" -v large="${BYTES[large]}" -v rounds="$ROUNDS" '
   function ratio(a, b) { return b == 0 || a == 0 ? "  n/a" : sprintf("%5.2f", a / b) }
   function median(key,   n, i, j, t, v) {
@@ -152,8 +166,8 @@ awk -v small="${BYTES[small]}" -v large="${BYTES[large]}" -v rounds="$ROUNDS" '
   END {
     printf "data: %.1f MB and %.1f MB, medians of %d alternated rounds\n", small / 1e6, large / 1e6, rounds
     printf "%-12s %10s %10s %10s %10s %9s %9s\n", "", "wall small", "wall large", "cpu small", "cpu large", "wall ns/B", "cpu ns/B"
-    split("window restore backup tar-x tar-x+sync tar-c tar-c+sync", kinds, " ")
-    for (k = 1; k <= 7; k++) {
+    n = split("window restore backup backup-out tar-x tar-x+sync tar-c tar-c+sync tar-c+sync-f", kinds, " ")
+    for (k = 1; k <= n; k++) {
       kind = kinds[k]
       if (!((kind " small wall") in list)) { printf "%-12s (not measured)\n", kind; continue }
       printf "%-12s %10.3f %10.3f %10.3f %10.3f %9.2f %9.2f\n", kind,
@@ -171,6 +185,9 @@ awk -v small="${BYTES[small]}" -v large="${BYTES[large]}" -v rounds="$ROUNDS" '
            ratio(marginal("backup", "wall"), marginal("tar-c", "wall")), ratio(marginal("backup", "cpu"), marginal("tar-c", "cpu"))
     printf "  backup without windows     / tar -c+sync (wall) %s\n",
            ratio(marginal("backup", "wall"), marginal("tar-c+sync", "wall"))
+    printf "  backup SRC OUT 0           / tar -c+sync -f (wall) %s  (cpu) %s\n",
+           ratio(marginal("backup-out", "wall"), marginal("tar-c+sync-f", "wall")),
+           ratio(marginal("backup-out", "cpu"), marginal("tar-c+sync-f", "cpu"))
     printf "demonstration installation on C: cpu %.3f s, wall %.3f s (wall includes the key presses)\n",
            median("demo demo cpu"), median("demo demo wall")
   }' "$TIMES"
