@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/windows/fltk_ui.h"
+#include "platform/cp1252.h"
 
 // The UTF-8 text with every "@" doubled.
 inline std::string utf8_label_text(const std::string& utf8) {
@@ -21,5 +21,5 @@ inline std::string utf8_label_text(const std::string& utf8) {
 // UTF-8 of the Windows-1252 text, every "@" doubled. Not for window captions: FLTK shows those
 // unchanged.
 inline std::string label_text(const std::string& cp1252_text) {
-  return utf8_label_text(fltk_ui::u8(cp1252_text));
+  return utf8_label_text(to_utf8(cp1252_text));
 }
