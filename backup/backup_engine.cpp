@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backup/backup_state.h"
-#include "backup/backup_window.h"
+#include "backup/progress.h"
 #include "backup/medium.h"
 #include "backup/set_format.h"
 #include "platform/filesys.h"

@@ -1,4 +1,4 @@
-// The backup window's launcher and progress display.
+// The backup window's launcher.
 #include "backup/backup_window.h"
 
 #include <cctype>
@@ -6,6 +6,7 @@
 #include "backup/backup_engine.h"
 #include "backup/backup_state.h"
 #include "backup/backup_ui.h"
+#include "backup/progress.h"
 #include "backup/restore.h"
 #include "platform/io_result.h"
 #include "runtime/catalogue.h"
@@ -15,51 +16,10 @@
 #include "runtime/utilities.h"
 
 namespace {
-constexpr int32_t final_pause_ms = 1000;
 constexpr std::size_t warning_length = 160;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-// The percent line changes with the percent only: built once per percent, not once per record.
-struct LineCache {
-  int32_t percent = -1;
-  bool backing_up = false;
-  std::string text;
-} line_cache;
-
-const std::string& cached_progress_line(int32_t percent, bool backing_up) {
-  if (percent != line_cache.percent || backing_up != line_cache.backing_up) {
-    line_cache.percent = percent;
-    line_cache.backing_up = backing_up;
-    line_cache.text = progress_line(percent, backing_up);
-  }
-  return line_cache.text;
-}
 }  // namespace
-
-int32_t progress_percent_of(int32_t count, int32_t total) {
-  // The engines keep the total at 1 or more; a 0 must not divide.
-  const int32_t percent = count / (total > 0 ? total : 1);
-  return percent > 100 ? 100 : percent;
-}
-
-std::string progress_line(int32_t percent, bool backing_up) {
-  return num_to_str(percent, 4) + (backing_up ? " % gesichert" : " % eingelesen");
-}
-
-void show_progress(bool done) {
-  RunState& s = rs();
-  ++s.progress_count;
-  int32_t percent;
-  if (done) {
-    wait_ms(final_pause_ms);
-    percent = 100;
-  } else {
-    percent = progress_percent_of(s.progress_count, s.progress_total);
-  }
-  progress_percent = percent;
-  backup_ui().show_progress(percent, cached_progress_line(percent, s.backup_mode == 1));
-}
 
 void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, char drive) {
   RunState& s = rs();

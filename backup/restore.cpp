@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backup/backup_state.h"
-#include "backup/backup_window.h"
+#include "backup/progress.h"
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
 #include "platform/cp1252.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backup/backup_window.h"
+#include "backup/progress.h"
 #include "backup/windows/datensicher.h"
 #include "backup/windows/datensicherlw.h"
 #include "backup/windows/fltk_backup_ui.h"

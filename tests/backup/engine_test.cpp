@@ -13,6 +13,7 @@
 #include "backup/backup_engine.h"
 #include "backup/backup_state.h"
 #include "backup/backup_window.h"
+#include "backup/progress.h"
 #include "backup/restore.h"
 #include "backup/set_format.h"
 #include "platform/fault.h"
