@@ -8,7 +8,6 @@
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "runtime/catalogue_format.h"
-#include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
 
@@ -32,12 +31,15 @@ std::array<Group, 8> groups{};      // groups[1] .. groups[7]; [0] unused
 // A missing-text report is on screen: its own button captions come from the catalogue too, and a
 // missing one must not open a report of the report.
 bool report_open = false;
+MissingTextReport missing_text_report = nullptr;
 
 constexpr std::string_view placeholder = "$$$";
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
 
 }  // namespace
+
+void set_missing_text_report(MissingTextReport report) { missing_text_report = report; }
 
 void close_catalogue() {
   platform::close(catalogue_file);
@@ -124,13 +126,13 @@ std::string catalogue_lookup(char kind, uint16_t number, const std::string& inse
   std::string text = read_catalogue_record(kind, number);
   if (!catalogue_ok) {
     if (kind == 'H') return {};
-    if (report_missing_texts == 1 && !report_open) {
+    if (report_missing_texts == 1 && !report_open && missing_text_report != nullptr) {
       struct Open {
         Open() { report_open = true; }
         ~Open() { report_open = false; }
       } open;
-      show_text_box("TEXTDAT-Fehler",
-                    "TEXTDAT not ok.:" + std::string(1, kind) + num_to_str(number, 4), 0);
+      missing_text_report("TEXTDAT-Fehler",
+                          "TEXTDAT not ok.:" + std::string(1, kind) + num_to_str(number, 4), 0);
     }
     return {};
   }

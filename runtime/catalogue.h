@@ -12,6 +12,12 @@ extern bool catalogue_ok;
 // 0 until program_start succeeds: whether a missing text is reported in the text box.
 extern uint8_t report_missing_texts;
 
+// Shows the report of a missing text: the text box of the messages, which look their own texts up
+// here and so are handed in at start. Without one a missing text is not reported.
+using MissingTextReport = void (*)(const std::string& title, const std::string& text,
+                                   uint16_t help_topic);
+void set_missing_text_report(MissingTextReport report);
+
 void open_catalogue(const std::string& folder);
 std::string read_catalogue_record(char kind, uint16_t number);
 std::string catalogue_lookup(char kind, uint16_t number, const std::string& insert);

@@ -58,6 +58,7 @@ void program_start(Procedure cleanup) {
   s.list_level = 0;
   s.extra_button_on = 0;
   s.extra_button_caption.clear();
+  set_missing_text_report(show_text_box);
   report_missing_texts = 1;
 
   const int64_t free = platform::free_space(platform::current_drive());

@@ -39,6 +39,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/catalogue_format.h"
 #include "runtime/constants.h"
+#include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "tests/fuzz/fuzz_ui.h"
 #include "tests/support/test_drives.h"
@@ -436,6 +437,7 @@ int fuzz_catalogue(const uint8_t* data, std::size_t size) {
       }
     }
     // The fetches of every kind, with inserts that hold the placeholder themselves.
+    set_missing_text_report(show_text_box);
     report_missing_texts = opened ? 1 : 0;
     for (uint16_t n : numbers) {
       rs().error_insert = std::string(70, 'e') + "$$$";

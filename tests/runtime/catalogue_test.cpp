@@ -5,6 +5,7 @@
 #include "platform/fault.h"
 #include "platform/io_result.h"
 #include "runtime/catalogue.h"
+#include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "tests/runtime/catalogue_fixture.h"
 #include "tests/support/scripted_ui.h"
@@ -18,6 +19,7 @@ class Catalogue : public testing::Test {
   ScriptedUi& ui = scripted.ui;
 
   void open(const std::vector<CatalogueRecord>& records) {
+    set_missing_text_report(show_text_box);
     put_catalogue(drives, records);
     open_catalogue("\\WTELMORD\\TDB");
   }

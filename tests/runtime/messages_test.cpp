@@ -39,6 +39,7 @@ class Messages : public testing::Test {
 
   void SetUp() override {
     set_ui(&ui);
+    set_missing_text_report(show_text_box);
     put_catalogue(drives, window_texts());
     open_catalogue("\\WTELMORD\\TDB");
     ASSERT_TRUE(catalogue_ok);
