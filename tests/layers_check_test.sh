@@ -1,5 +1,6 @@
 #!/bin/bash
-# The layering check itself: each planted include must be named, and a tree without one passes.
+# The layering check itself: each planted include and each planted loop of units must be named,
+# and a tree without one passes.
 # Usage: layers_check_test.sh SOURCE_DIR
 set -u
 check=${1:?usage: layers_check_test.sh SOURCE_DIR}/tests/layers_test.sh
@@ -35,6 +36,35 @@ for c in "${cases[@]}"; do
     [ $rc -eq 0 ] && [ -z "$out" ] || { echo "FAIL: $file: $include was refused: $out"; failed=1; }
   elif [ $rc -ne 1 ] || [ "$out" != "$file:3: $says" ]; then
     echo "FAIL: $file: $include: rc $rc, said: $out"
+    failed=1
+  fi
+done
+# Loops between the units of one folder: "file:include ..." plants, then the units the check must
+# name ("" = accepted). A unit's own header does not count.
+loops=(
+  'backup/a.h:backup/b.h backup/b.cpp:backup/a.h|backup/a backup/b'
+  'runtime/windows/x.cpp:runtime/windows/y.h runtime/windows/y.h:runtime/windows/z.h runtime/windows/z.cpp:runtime/windows/x.h|runtime/windows/x runtime/windows/y runtime/windows/z'
+  'backup/a.cpp:backup/a.h backup/a.h:backup/b.h backup/b.cpp:backup/b.h|'
+  'installer/a.cpp:backup/b.h backup/b.cpp:installer/a.h|backup/b.cpp:2: backup may not include installer/a.h'
+)
+for c in "${loops[@]}"; do
+  IFS='|' read -r plants says <<<"$c"
+  rm -rf "${tree:?}"/*
+  for plant in $plants; do
+    file=${plant%%:*}
+    mkdir -p "$tree/$(dirname "$file")"
+    printf '// planted\n#include "%s"\n' "${plant#*:}" >>"$tree/$file"
+  done
+  out=$("$check" "$tree")
+  rc=$?
+  if [ -z "$says" ]; then
+    [ $rc -eq 0 ] && [ -z "$out" ] || { echo "FAIL: $plants was refused: $out"; failed=1; }
+    continue
+  fi
+  named=yes
+  for unit in $says; do [[ $out == *"$unit"* ]] || named=no; done
+  if [ $rc -ne 1 ] || [ $named = no ]; then
+    echo "FAIL: $plants: rc $rc, said: $out"
     failed=1
   fi
 done

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Fails on any include that runs up the layers, on a window header (a windows/ folder, FLTK, X11)
-# included by logic, and on a quoted include that does not start with a folder of the tree.
+# included by logic, on a quoted include that does not start with a folder of the tree, and on a
+# loop between the units of one folder (a unit is a header with its source file).
 # Usage: layers_test.sh SOURCE_DIR
 set -u
 root=${1:?usage: layers_test.sh SOURCE_DIR}
@@ -26,6 +27,10 @@ fault() {
 
 include_line='^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^">]*)'
 
+# "includer included" pairs of units of one folder, for the loop check.
+edges=$(mktemp)
+trap 'rm -f "$edges"' EXIT
+
 check_file() {
   local rel=$1 folder=${1%%/*} in_windows=no entry line quote header top
   [[ $rel == */windows/* ]] && in_windows=yes
@@ -41,6 +46,8 @@ check_file() {
       fault "$rel:$line" "$folder may not include $header"
     elif [[ $header == */windows/* && $in_windows == no ]]; then
       fault "$rel:$line" "logic may not include the window header $header"
+    elif [[ $top == "$folder" && ${header%.*} != "${rel%.*}" ]]; then
+      echo "${rel%.*} ${header%.*}" >>"$edges"
     fi
   done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$root/$rel")
 }
@@ -51,4 +58,19 @@ for folder in "${!allowed[@]}"; do
     check_file "${file#"$root"/}"
   done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 done
+
+# tsort reports each loop it meets as "input contains a loop:" and then the loop's units, a line
+# each; every loop becomes one fault.
+report_loop() { [ -z "$1" ] || fault "${1%% *}" "units in a loop: $1"; }
+loop=
+while IFS= read -r entry; do
+  unit=${entry#tsort: }
+  if [[ $unit == *"input contains a loop:" ]]; then
+    report_loop "$loop"
+    loop=
+  else
+    loop+="${loop:+ }$unit"
+  fi
+done < <(tsort "$edges" 2>&1 >/dev/null)
+report_loop "$loop"
 exit $status
