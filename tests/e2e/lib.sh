@@ -74,7 +74,7 @@ viewable() {
 # wait_window REGEX [SECONDS]: the id of the first visible window whose caption matches, once a
 # window manager has taken it in.
 wait_window() {
-  local regex=$1 limit=${2:-$PATIENCE} id
+  local regex=$1 limit=${2:-$PATIENCE} id unframed=""
   local deadline=$((SECONDS + limit))
   while [ $SECONDS -lt $deadline ]; do
     id=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null | head -n1 || true)
@@ -83,11 +83,17 @@ wait_window() {
       echo "$id"
       return 0
     fi
+    [ -z "$id" ] || unframed=$id
     if [ -n "$SETUP_PID" ] && ! kill -0 "$SETUP_PID" 2>/dev/null; then
       fail "the program ended while waiting for a window matching '$regex'"
     fi
     sleep 0.1
   done
+  if [ -n "$unframed" ]; then
+    local wm=none
+    [ -z "$WM_PID" ] || { kill -0 "$WM_PID" 2>/dev/null && wm=running || wm="ended: $(cat "$E2E_TMP/wm.log")"; }
+    fail "window $unframed matching '$regex' was shown but never framed within ${limit}s (window manager $wm)"
+  fi
   fail "no window matching '$regex' within ${limit}s"
 }
 
