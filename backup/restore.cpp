@@ -89,8 +89,10 @@ bool is_master_name(const std::string& name) { return upper_ascii(name) == maste
 // any letter case. One read of the folder: most of the names are not there.
 void remove_temp_files(const SetDirectory& dir) {
   std::set<std::string> wanted;
+  // Compared as the names come back from the disk: a byte that Windows-1252 leaves undefined
+  // was stored as "?".
   const auto want = [&](std::string_view name) {
-    wanted.insert(upper_ascii(restore_temp_mark + std::string(name)));
+    wanted.insert(upper_ascii(cp1252(to_utf8(restore_temp_mark + std::string(name)))));
   };
   for (const auto& e : dir.entries) want(plain_data_file_name(e.path));
   for (const auto& e : data_file_table)
