@@ -50,8 +50,9 @@ struct DirEntry {
 // kAttrHidden. Returns 0 (found), 2 (nothing matched) or 3/21 (no such folder or drive).
 int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out);
 bool dos_pattern_match(std::string_view pattern, std::string_view name);
-// Names of every entry of a folder (links and folders included, "." and ".." not), as stored on
-// the disk, in no particular order: one read of the folder, no look at the entries.
+// Names of every entry of a folder (links and folders included, "." and ".." not) in
+// Windows-1252, as find_entries gives them, in no particular order: one read of the folder, no
+// look at the entries.
 int folder_names(std::string_view dos_folder, std::vector<std::string>& out);
 
 // Available bytes on a drive (-1 when it cannot be determined).
