@@ -161,6 +161,17 @@ void release_folder_locks() {
   held_locks.clear();
 }
 
+namespace {
+// Opens a DOS folder for reading its entries; a missing folder is code 3.
+int open_folder(std::string_view dos_folder, std::string& host, DIR*& d) {
+  if (int code = prepare(dos_folder, host)) return code;
+  d = opendir(host.c_str());
+  if (d != nullptr) return 0;
+  const int code = code_from_errno(errno);
+  return code == kFileNotFound ? kPathNotFound : code;
+}
+}  // namespace
+
 int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out) {
   out.clear();
   std::size_t cut = dos_pattern.find_last_of("\\/");
@@ -175,12 +186,8 @@ int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEnt
     pattern = std::string(dos_pattern);
   }
   std::string host;
-  if (int code = prepare(folder, host)) return code;
-  DIR* d = opendir(host.c_str());
-  if (d == nullptr) {
-    int code = code_from_errno(errno);
-    return code == kFileNotFound ? kPathNotFound : code;
-  }
+  DIR* d = nullptr;
+  if (int code = open_folder(folder, host, d)) return code;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -204,12 +211,8 @@ int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEnt
 int folder_names(std::string_view dos_folder, std::vector<std::string>& out) {
   out.clear();
   std::string host;
-  if (int code = prepare(dos_folder, host)) return code;
-  DIR* d = opendir(host.c_str());
-  if (d == nullptr) {
-    int code = code_from_errno(errno);
-    return code == kFileNotFound ? kPathNotFound : code;
-  }
+  DIR* d = nullptr;
+  if (int code = open_folder(dos_folder, host, d)) return code;
   while (dirent* e = readdir(d)) {
     const std::string_view name = e->d_name;
     if (name != "." && name != "..") out.push_back(cp1252(name));
