@@ -37,21 +37,13 @@ constexpr bool every_record_fits_a_block() {
 // The block size checks (errors 202 and 203) are made at compile time, here and in constants.h.
 static_assert(every_record_fits_a_block());
 
-platform::RecordFile sequence_file;
-SequenceRecord sequence;
-bool data_file_created = false;
-bool directory_file_created = false;
-bool renamed_into_place = false;  // the new set's files carry the set's own names
-int32_t fixed_set_number = -1;    // the medium maker's own number, or -1
-// The data files, each opened once for the space check, the count and the copy.
-std::array<platform::RecordFile, data_file_table_size> data_files;
 
-std::string set_folder() { return std::string(1, rs().medium_drive) + ":" + std::string(backup_dir); }
+std::string set_folder() { return std::string(1, backup_state().medium_drive) + ":" + std::string(backup_dir); }
 
-std::string set_base() { return set_folder() + "\\" + rs().set_name.str(); }
+std::string set_base() { return set_folder() + "\\" + backup_state().set_name.str(); }
 
 // The new set's files while they are written: not named like a set, so never listed.
-std::string temp_base() { return set_folder() + "\\" + backup_temp_name(rs().set_name.str()); }
+std::string temp_base() { return set_folder() + "\\" + backup_temp_name(backup_state().set_name.str()); }
 
 std::string data_path(const DataFileEntry& e) {
   return std::string(data_dir) + std::string(e.file_name);
@@ -60,7 +52,7 @@ std::string data_path(const DataFileEntry& e) {
 // Data file `i` of the table, opened for reading unless it is open already; the opening's
 // result code is left pending.
 platform::RecordFile& open_data_file(std::size_t i) {
-  platform::RecordFile& f = data_files[i];
+  platform::RecordFile& f = backup_state().data_files[i];
   if (!f.is_open()) {
     platform::assign(f, data_path(data_file_table[i]), data_file_table[i].record_size);
     platform::reset(f);
@@ -70,7 +62,7 @@ platform::RecordFile& open_data_file(std::size_t i) {
 
 // Closes every data file still open, without touching the pending result code.
 void release_data_files() {
-  for (auto& f : data_files) f = platform::RecordFile();
+  for (auto& f : backup_state().data_files) f = platform::RecordFile();
 }
 
 // Opens the sequence file and reads its record; a missing or unreadable one is created with
@@ -78,27 +70,29 @@ void release_data_files() {
 // backup can have stored counts as unreadable: cut to eight characters, its successors would
 // all name one set and overwrite it backup after backup.
 void open_sequence_file() {
+  BackupState& b = backup_state();
   uint8_t record[sequence_record_size] = {};
   platform::clear_io_result();
-  platform::assign(sequence_file, sequence_path, sequence_record_size);
-  platform::reset(sequence_file);
-  platform::read_record(sequence_file, record);
+  platform::assign(b.sequence_file, sequence_path, sequence_record_size);
+  platform::reset(b.sequence_file);
+  platform::read_record(b.sequence_file, record);
   const bool readable = platform::take_io_result() == 0;
   if (!readable || !sequence_number_usable(decode_sequence(record).last_number)) {
     uint8_t zeros[sequence_record_size] = {};
-    platform::close(sequence_file);
-    platform::rewrite(sequence_file);
-    platform::write_record(sequence_file, zeros);
-    platform::close(sequence_file);
-    platform::reset(sequence_file);
+    platform::close(b.sequence_file);
+    platform::rewrite(b.sequence_file);
+    platform::write_record(b.sequence_file, zeros);
+    platform::close(b.sequence_file);
+    platform::reset(b.sequence_file);
     std::fill(std::begin(record), std::end(record), 0);
   }
   rs().io_code = platform::take_io_result();
-  sequence = decode_sequence(record);
+  b.sequence = decode_sequence(record);
 }
 
 // Counting pass: progress units of the whole set; a missing optional file is created empty.
 bool count_records() {
+  BackupState& b = backup_state();
   RunState& s = rs();
   int64_t total = 0;
   for (std::size_t i = 0; i < data_file_table.size(); ++i) {
@@ -124,10 +118,10 @@ bool count_records() {
     if (code != 0) platform::close(f);
     platform::clear_io_result();
   }
-  s.progress_total = static_cast<int32_t>(total / 100);
-  if (s.progress_total == 0) s.progress_total = 1;
-  put_directory_header(s.set_directory.data(), 0, s.backup_stamp,
-                       static_cast<uint16_t>(std::min<int64_t>(s.progress_total, 65535)));
+  b.progress_total = static_cast<int32_t>(total / 100);
+  if (b.progress_total == 0) b.progress_total = 1;
+  put_directory_header(b.set_directory.data(), 0, b.backup_stamp,
+                       static_cast<uint16_t>(std::min<int64_t>(b.progress_total, 65535)));
   return true;
 }
 
@@ -143,7 +137,7 @@ uint8_t* next_block(BlockRun& run) { return run.bytes.data() + run.full * backup
 bool write_run(BlockRun& run) {
   if (run.full == 0) return true;
   platform::clear_io_result();
-  const std::size_t written = platform::write_records(set_data_file, run.bytes.data(), run.full);
+  const std::size_t written = platform::write_records(backup_state().set_data_file, run.bytes.data(), run.full);
   rs().io_code = platform::take_io_result();
   const bool whole = rs().io_code == 0 && written == run.full;
   run.full = 0;
@@ -234,7 +228,7 @@ bool put_set_in_place() {
   if (s.io_code == platform::kFileNotFound) s.io_code = 0;
   if (s.io_code == 0) {
     s.io_code = platform::rename_file(directory_file_name(temp_base()), directory_file_name(set_base()));
-    renamed_into_place = s.io_code == 0;
+    backup_state().renamed_into_place = s.io_code == 0;
   }
   if (s.io_code == 0)
     s.io_code = platform::rename_file(data_file_name(temp_base()), data_file_name(set_base()));
@@ -244,9 +238,10 @@ bool put_set_in_place() {
 
 // The data file and the directory must be on the disk before the set may count as written.
 bool close_set(uint8_t count) {
+  BackupState& b = backup_state();
   platform::clear_io_result();
-  platform::flush(set_data_file);
-  platform::close(set_data_file);
+  platform::flush(b.set_data_file);
+  platform::close(b.set_data_file);
   rs().io_code = platform::take_io_result();
   if (rs().io_code != 0) return false;
   write_set_directory(count);
@@ -255,24 +250,26 @@ bool close_set(uint8_t count) {
 }
 
 void update_sequence() {
+  BackupState& b = backup_state();
   uint8_t record[sequence_record_size];
-  advance_sequence(sequence, rs().backup_stamp);
-  encode_sequence(sequence, record);
-  platform::seek(sequence_file, 0);
-  platform::write_record(sequence_file, record);
-  platform::close(sequence_file);
+  advance_sequence(b.sequence, b.backup_stamp);
+  encode_sequence(b.sequence, record);
+  platform::seek(b.sequence_file, 0);
+  platform::write_record(b.sequence_file, record);
+  platform::close(b.sequence_file);
   platform::clear_io_result();
 }
 
 void remove_new_set() {
-  platform::close(set_data_file);
-  if (data_file_created) platform::erase_file(data_file_name(temp_base()));
-  if (directory_file_created) platform::erase_file(directory_file_name(temp_base()));
-  if (renamed_into_place) {
+  BackupState& b = backup_state();
+  platform::close(b.set_data_file);
+  if (b.data_file_created) platform::erase_file(data_file_name(temp_base()));
+  if (b.directory_file_created) platform::erase_file(directory_file_name(temp_base()));
+  if (b.renamed_into_place) {
     platform::erase_file(data_file_name(set_base()));
     platform::erase_file(directory_file_name(set_base()));
   }
-  platform::close(sequence_file);
+  platform::close(b.sequence_file);
   rs().io_code = platform::take_io_result();
 }
 
@@ -308,26 +305,26 @@ int64_t backup_space_needed() {
   return bytes;
 }
 
-void set_fixed_set_number(int32_t number) { fixed_set_number = number; }
+void set_fixed_set_number(int32_t number) { backup_state().fixed_set_number = number; }
 
 std::string backup_temp_name(const std::string& set_name) { return "~" + set_name; }
 
 void set_directory_entry(int index, uint16_t block_count, uint16_t record_size, uint8_t flags,
                          const std::string& path) {
-  put_directory_entry(rs().set_directory.data(), index, block_count, record_size, flags, path);
+  put_directory_entry(backup_state().set_directory.data(), index, block_count, record_size, flags, path);
 }
 
 void write_set_directory(uint8_t file_count) {
-  RunState& s = rs();
-  s.set_directory[set_field::file_count] = file_count;
+  BackupState& b = backup_state();
+  b.set_directory[set_field::file_count] = file_count;
   platform::RecordFile f;
   platform::clear_io_result();
   platform::assign(f, directory_file_name(temp_base()), set_directory_size);
   platform::rewrite_replacing_link(f);
   int code = platform::take_io_result();
   if (code == 0) {
-    directory_file_created = true;
-    platform::write_record(f, s.set_directory.data());
+    b.directory_file_created = true;
+    platform::write_record(f, b.set_directory.data());
     platform::flush(f);
     platform::close(f);
     code = platform::take_io_result();
@@ -336,36 +333,38 @@ void write_set_directory(uint8_t file_count) {
 }
 
 void prepare_backup_target() {
+  BackupState& b = backup_state();
   RunState& s = rs();
   for (;;) {
     probe_medium(false);
     if (s.exit_key == 27) return;
-    platform::make_dir(std::string(1, s.medium_drive) + ":" + std::string(backup_dir));
+    platform::make_dir(std::string(1, b.medium_drive) + ":" + std::string(backup_dir));
     platform::clear_io_result();
-    const int64_t free = platform::free_space(s.medium_drive);
+    const int64_t free = platform::free_space(b.medium_drive);
     // A drive whose free space cannot be told is tried; a full one fails at a block write.
     if (free < 0 || free - directory_reserve >= space_needed()) break;
     show_error(9403, 0);
-    s.msg_insert = std::string(1, s.medium_drive);
+    s.msg_insert = std::string(1, b.medium_drive);
     show_info(9414, 0, true);
     if (s.exit_key == 27) return;
   }
-  s.set_name = make_set_name(fixed_set_number >= 0 ? fixed_set_number : sequence.last_number + 1);
+  b.set_name = make_set_name(b.fixed_set_number >= 0 ? b.fixed_set_number : b.sequence.last_number + 1);
   platform::clear_io_result();
-  platform::assign(set_data_file, data_file_name(temp_base()), backup_block_size);
-  platform::rewrite_replacing_link(set_data_file);
-  data_file_created = platform::take_io_result() == 0;
+  platform::assign(b.set_data_file, data_file_name(temp_base()), backup_block_size);
+  platform::rewrite_replacing_link(b.set_data_file);
+  b.data_file_created = platform::take_io_result() == 0;
 }
 
 void run_backup() {
+  BackupState& b = backup_state();
   RunState& s = rs();
-  s.progress_count = 0;
+  b.progress_count = 0;
   s.run_ok = 0;
-  data_file_created = false;
-  directory_file_created = false;
-  renamed_into_place = false;
+  b.data_file_created = false;
+  b.directory_file_created = false;
+  b.renamed_into_place = false;
   release_data_files();
-  s.set_directory.fill(0);
+  b.set_directory.fill(0);
   platform::clear_io_result();
   open_sequence_file();
 
@@ -379,8 +378,8 @@ void run_backup() {
     }
   }
 
-  s.msg_insert = num_to_str(sequence.last_number) + " auf Laufwerk " +
-                 std::string(1, s.medium_drive) + " im Ordner " +
+  s.msg_insert = num_to_str(b.sequence.last_number) + " auf Laufwerk " +
+                 std::string(1, b.medium_drive) + " im Ordner " +
                  std::string(backup_dir.substr(1));
   if (s.run_ok == 1) {
     show_progress(true);

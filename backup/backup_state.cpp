@@ -1,5 +1,17 @@
-// State of the backup subsystem.
+// The one backup state of the program.
 #include "backup/backup_state.h"
 
-platform::RecordFile set_data_file;
-int32_t progress_percent = 0;
+namespace {
+BackupState state;
+}
+
+BackupState& backup_state() { return state; }
+
+// Assigning a fresh state closes every file the old one held open.
+void reset_backup_state() { state = BackupState{}; }
+
+void close_backup_files() {
+  state.set_data_file = platform::RecordFile();
+  state.sequence_file = platform::RecordFile();
+  for (auto& f : state.data_files) f = platform::RecordFile();
+}

@@ -22,12 +22,13 @@ char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 }  // namespace
 
 void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, char drive) {
+  BackupState& b = backup_state();
   RunState& s = rs();
-  s.backup_mode = backup_mode ? 1 : 0;
-  s.no_cancel = no_cancel ? 1 : 0;
+  b.backup_mode = backup_mode ? 1 : 0;
+  b.no_cancel = no_cancel ? 1 : 0;
   s.dialog_title = title_text(title_number);
-  s.medium_drive = drive;
-  progress_percent = 0;
+  b.medium_drive = drive;
+  b.progress_percent = 0;
 
   BackupWindow w;
   w.caption = s.dialog_title.str();
@@ -35,12 +36,12 @@ void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, 
   // The warning when the backup goes to the drive that holds the data; the drive is settled
   // before the engine's first prompt, so the window can show it from the start.
   w.label4_visible =
-      backup_mode && !s.data_drive.empty() && upper(s.medium_drive) == upper(s.data_drive[0]);
+      backup_mode && !s.data_drive.empty() && upper(b.medium_drive) == upper(s.data_drive[0]);
   w.label1 = plain_text(9601);
   w.label4 = Text<warning_length>(plain_text(9901) + plain_text(9904)).str();
   platform::clear_io_result();
   backup_ui().run_backup_window(w, [] {
-    if (rs().backup_mode == 1)
+    if (backup_state().backup_mode == 1)
       run_backup();
     else
       run_restore();

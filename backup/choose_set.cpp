@@ -34,24 +34,25 @@ bool five_digits(const std::string& s) {
 // Opens the chosen set's data file and loads its directory. False when either fails or the
 // directory does not describe a set this program can restore safely.
 bool open_chosen_set() {
+  BackupState& b = backup_state();
   RunState& s = rs();
-  const std::string base = folder_of(s.medium_drive) + "\\" + s.set_name.str();
+  const std::string base = folder_of(b.medium_drive) + "\\" + b.set_name.str();
   platform::clear_io_result();
-  platform::assign(set_data_file, data_file_name(base), backup_block_size);
-  platform::reset(set_data_file);
+  platform::assign(b.set_data_file, data_file_name(base), backup_block_size);
+  platform::reset(b.set_data_file);
   s.io_code = platform::take_io_result();
   if (s.io_code != 0) return false;
 
   platform::RecordFile dir;
   platform::assign(dir, directory_file_name(base), set_directory_size);
   platform::reset(dir);
-  platform::read_record(dir, s.set_directory.data());
+  platform::read_record(dir, b.set_directory.data());
   platform::close(dir);
   s.io_code = platform::take_io_result();
   SetDirectory decoded;
-  if (s.io_code == 0 && decode_set_directory(s.set_directory.data(), backup_block_size, decoded))
+  if (s.io_code == 0 && decode_set_directory(b.set_directory.data(), backup_block_size, decoded))
     return true;
-  platform::close(set_data_file);
+  platform::close(b.set_data_file);
   platform::clear_io_result();
   return false;
 }
@@ -89,6 +90,7 @@ std::vector<SetListEntry> find_backup_sets(char drive) {
 }
 
 void choose_backup_set() {
+  BackupState& b = backup_state();
   RunState& s = rs();
   list_open(50, SeparatorPositions{}, "Vorhandene Sicherungen");
   probe_medium(true);
@@ -96,9 +98,9 @@ void choose_backup_set() {
 
   std::vector<SetListEntry> sets;
   for (;;) {
-    sets = find_backup_sets(s.medium_drive);
+    sets = find_backup_sets(b.medium_drive);
     if (!sets.empty()) break;
-    s.msg_insert = std::string(1, s.medium_drive);
+    s.msg_insert = std::string(1, b.medium_drive);
     show_info(9910, 0, true);
     if (s.exit_key == 27) return cancelled();
     ask_question(9910, 0, false, true);
@@ -118,14 +120,14 @@ void choose_backup_set() {
     platform::write_record(s.list_file, s.list_row.data());
     check_io(step_write_set_row);
   }
-  s.set_number = sets.back().number;
+  b.set_number = sets.back().number;
   if (sets.size() > 1) {
     set_current_row(current_list(), static_cast<uint16_t>(sets.size()));
     list_show(0, true, false, false, false);
     if (s.exit_key == 27) return cancelled();
-    s.set_number = row_key(s.list_row);
+    b.set_number = row_key(s.list_row);
   }
   list_close();
-  s.set_name = make_set_name(s.set_number);
+  b.set_name = make_set_name(b.set_number);
   if (!open_chosen_set()) s.exit_key = 27;
 }

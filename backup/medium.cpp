@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "backup/backup_state.h"
 #include "backup/backup_ui.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int test_file_record_size = 128;
 constexpr int medium_problem_code = 162;
 
-std::string drive_prefix() { return std::string(1, rs().medium_drive) + ":"; }
+std::string drive_prefix() { return std::string(1, backup_state().medium_drive) + ":"; }
 
 // Creates and deletes the test file; the code of the creation. The platform reports every
 // failure as a pending code and raises nothing, so there is no "Diskettenproblem" to show.
@@ -49,12 +50,13 @@ bool medium_listable() {
 }  // namespace
 
 void probe_medium(bool read_only) {
+  BackupState& b = backup_state();
   RunState& s = rs();
   s.exit_key = 0;
   for (;;) {
     const int err = try_test_file();
     if (err == platform::kPathNotFound || err == platform::kNotReady) {
-      s.msg_insert = std::string(1, s.medium_drive);
+      s.msg_insert = std::string(1, b.medium_drive);
       show_info(9403, 0, true);
       if (s.exit_key == 27) return;
       ask_question(9910, 0, false, true);
@@ -67,12 +69,12 @@ void probe_medium(bool read_only) {
     }
     if (read_only) return;
     if (err == platform::kWriteProtected || err == medium_problem_code) {
-      show_info(err == platform::kWriteProtected ? 9404 : 9405, 0, s.no_cancel == 0);
+      show_info(err == platform::kWriteProtected ? 9404 : 9405, 0, b.no_cancel == 0);
       if (s.exit_key == 27) return;
       continue;
     }
     if (medium_listable()) return;
-    show_info(9405, 0, s.no_cancel == 0);
+    show_info(9405, 0, b.no_cancel == 0);
     if (s.exit_key == 27) return;
   }
 }
@@ -85,16 +87,16 @@ bool check_letter(const std::string& entry, std::string_view allowed, uint16_t h
 }
 
 void scan_backup_folders() {
-  RunState& s = rs();
-  s.backup_drive_count = 0;
+  BackupState& b = backup_state();
+  b.backup_drive_count = 0;
   const std::string folder_name = upper_ascii(backup_dir.substr(1));
-  for (char letter = 'C'; letter <= 'Z' && s.backup_drive_count < 10; ++letter) {
+  for (char letter = 'C'; letter <= 'Z' && b.backup_drive_count < 10; ++letter) {
     std::vector<platform::DirEntry> found;
     platform::find_entries(std::string(1, letter) + ":" + std::string(backup_dir),
                            platform::kAttrAnyFile, found);
     for (const auto& e : found) {
       if (upper_ascii(e.name) == folder_name) {
-        s.backup_drives[s.backup_drive_count++] = std::string(1, letter);
+        b.backup_drives[b.backup_drive_count++] = std::string(1, letter);
         break;
       }
     }
@@ -103,29 +105,30 @@ void scan_backup_folders() {
 }
 
 void show_backup_drive_choice() {
-  RunState& s = rs();
-  s.backup_drive_choice = 0;
+  BackupState& b = backup_state();
+  b.backup_drive_choice = 0;
   BackupDriveChoiceWindow w;
   w.label1 = std::string(backup_dir.substr(1)) + " auf verschiedenen Laufwerken gefunden";
-  for (int i = 0; i < s.backup_drive_count; ++i) w.items.push_back(s.backup_drives[i] + "   ");
+  for (int i = 0; i < b.backup_drive_count; ++i) w.items.push_back(b.backup_drives[i] + "   ");
   int picked = backup_ui().show_backup_drive_choice(w);
-  if (picked >= 1 && picked <= s.backup_drive_count) s.backup_drive_choice = static_cast<uint8_t>(picked);
+  if (picked >= 1 && picked <= b.backup_drive_count) b.backup_drive_choice = static_cast<uint8_t>(picked);
 }
 
 void show_medium_drive_window() {
+  BackupState& b = backup_state();
   RunState& s = rs();
   DriveEntryWindow w;
   w.label1 = plain_text(9907);
   w.cancel_caption = "&" + plain_text(9603);
   s.exit_key = 27;
-  s.medium_drive = platform::current_drive();
-  if (s.backup_mode == 0) {
+  b.medium_drive = platform::current_drive();
+  if (b.backup_mode == 0) {
     scan_backup_folders();
-    if (s.backup_drive_count == 1) {
-      w.proposal = s.backup_drives[0].str();
-    } else if (s.backup_drive_count > 1) {
+    if (b.backup_drive_count == 1) {
+      w.proposal = b.backup_drives[0].str();
+    } else if (b.backup_drive_count > 1) {
       show_backup_drive_choice();
-      if (s.backup_drive_choice >= 1) w.proposal = s.backup_drives[s.backup_drive_choice - 1].str();
+      if (b.backup_drive_choice >= 1) w.proposal = b.backup_drives[b.backup_drive_choice - 1].str();
     }
   }
   w.on_ok = [](const std::string& typed) {
@@ -135,7 +138,7 @@ void show_medium_drive_window() {
       rs().exit_key = 27;  // the error window must not turn a later cancel into a confirmation
       return false;
     }
-    rs().medium_drive = entry[0];
+    backup_state().medium_drive = entry[0];
     rs().exit_key = 0;
     return true;
   };

@@ -38,15 +38,15 @@ std::string progress_line(int32_t percent, bool backing_up) {
 }
 
 void show_progress(bool done) {
-  RunState& s = rs();
-  ++s.progress_count;
+  BackupState& b = backup_state();
+  ++b.progress_count;
   int32_t percent;
   if (done) {
     wait_ms(final_pause_ms);
     percent = 100;
   } else {
-    percent = progress_percent_of(s.progress_count, s.progress_total);
+    percent = progress_percent_of(b.progress_count, b.progress_total);
   }
-  progress_percent = percent;
-  backup_ui().show_progress(percent, cached_progress_line(percent, s.backup_mode == 1));
+  b.progress_percent = percent;
+  backup_ui().show_progress(percent, cached_progress_line(percent, b.backup_mode == 1));
 }

@@ -42,7 +42,7 @@ bool ensure_sequence_file() {
   if (s.io_code == 0) return true;
 
   if (s.restore_unattended == 0) {
-    s.msg_insert = std::string(1, s.medium_drive);
+    s.msg_insert = std::string(1, backup_state().medium_drive);
     show_info(9407, 0, true);
     if (s.exit_key == 27) return false;
   }
@@ -120,7 +120,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
   written = 0;
   for (uint16_t k = 0; k < entry.block_count; ++k) {
     std::size_t got = 0;
-    platform::read_record(set_data_file, block.data(), &got);
+    platform::read_record(backup_state().set_data_file, block.data(), &got);
     s.io_code = platform::take_io_result();
     // A data file that ends early: only items that arrived whole may be used.
     std::size_t valid = backup_block_size;
@@ -176,13 +176,14 @@ bool put_files_in_place(const std::vector<std::string>& names) {
 }
 
 bool restore_set_files() {
+  BackupState& b = backup_state();
   RunState& s = rs();
   SetDirectory dir;
-  if (!decode_set_directory(s.set_directory.data(), backup_block_size, dir)) return false;
+  if (!decode_set_directory(b.set_directory.data(), backup_block_size, dir)) return false;
   if (!set_names_problem(dir).empty()) return false;
   hourglass_on();
   remove_temp_files(dir);
-  s.progress_total = dir.progress_units == 0 ? 1 : dir.progress_units;
+  b.progress_total = dir.progress_units == 0 ? 1 : dir.progress_units;
   std::vector<uint8_t> block(max_block_size);
   std::vector<uint8_t> records(write_run_bytes);
   std::vector<BlockItem> items;
@@ -196,7 +197,7 @@ bool restore_set_files() {
       return false;
     }
   }
-  platform::close(set_data_file);
+  platform::close(b.set_data_file);
   platform::clear_io_result();
   if (!put_files_in_place(names)) {
     remove_temp_files(dir);
@@ -207,11 +208,12 @@ bool restore_set_files() {
 }
 
 void finish_restore() {
+  BackupState& b = backup_state();
   RunState& s = rs();
   hourglass_off();
   if (s.run_ok == 1) {
     show_progress(true);
-    s.msg_insert = num_to_str(s.set_number) + " von Laufwerk " + std::string(1, s.medium_drive);
+    s.msg_insert = num_to_str(b.set_number) + " von Laufwerk " + std::string(1, b.medium_drive);
     show_info(9415, 0, false);
   } else if (s.exit_key == 27) {
     show_info(9408, 0, false);
@@ -221,13 +223,14 @@ void finish_restore() {
     // Without the master file the application sees the data as incomplete.
     platform::erase_file(std::string(data_dir) + std::string(master_file_name));
   }
-  if (set_data_file.is_open()) platform::close(set_data_file);
+  if (b.set_data_file.is_open()) platform::close(b.set_data_file);
   platform::clear_io_result();
 }
 
 }  // namespace
 
 void run_restore() {
+  BackupState& b = backup_state();
   RunState& s = rs();
   // A write-protected medium must be readable: every opening for reading is read-only, and the
   // normal mode comes back on every way out.
@@ -235,8 +238,8 @@ void run_restore() {
     ReadOnlyForTheRun() { platform::set_file_mode(platform::FileMode::read_only); }
     ~ReadOnlyForTheRun() { platform::set_file_mode(platform::FileMode::read_write); }
   } read_only;
-  s.progress_total = 0;
-  s.progress_count = 0;
+  b.progress_total = 0;
+  b.progress_count = 0;
   s.run_ok = 0;
   platform::clear_io_result();
   if (ensure_sequence_file()) {

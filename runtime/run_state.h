@@ -14,7 +14,6 @@ using Procedure = void (*)();
 
 constexpr int list_row_size = 177;
 constexpr int list_description_size = 259;
-constexpr int set_directory_size = 2408;
 constexpr int max_lists = 100;
 
 struct RunState {
@@ -34,21 +33,9 @@ struct RunState {
   uint8_t found_drive_count = 0;
   uint8_t chosen_index = 0;
 
-  // Backup window and engines
+  // Window title of the backup window and the table viewer; whether a restore asks nothing
   Text<164> dialog_title;
   uint8_t restore_unattended = 0;
-  char medium_drive = 0;
-  uint8_t backup_mode = 0;  // 0 restore, 1 backup
-  uint8_t no_cancel = 0;
-  int32_t progress_total = 0;
-  int32_t progress_count = 0;
-  int32_t set_number = 0;
-  Text<8> set_name;
-  int32_t backup_stamp = 0;
-  std::array<uint8_t, set_directory_size> set_directory{};
-  std::array<Text<1>, 10> backup_drives;
-  uint8_t backup_drive_count = 0;
-  uint8_t backup_drive_choice = 0;
 
   // Application data
   MasterRecord master_rec{};

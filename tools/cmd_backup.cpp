@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backup/backup_engine.h"
+#include "backup/backup_state.h"
 #include "backup/backup_window.h"
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
@@ -91,7 +92,7 @@ int backup_in_place(const std::string& drive_root) {
     return refuse("backup", "cannot prepare the drives for " + drive_root);
   drives.open_messages(drive_root);
   if (!run_engine('C')) return refuse("backup", "no set was written");
-  std::printf("%s written to %s\n", rs().set_name.str().c_str(),
+  std::printf("%s written to %s\n", backup_state().set_name.str().c_str(),
               (fs::path(drive_root) / std::string(backup_dir.substr(1))).c_str());
   return 0;
 }

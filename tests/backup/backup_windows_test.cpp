@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_state.h"
 #include "backup/backup_window.h"
 #include "backup/progress.h"
 #include "backup/windows/datensicher.h"
@@ -74,14 +75,14 @@ void look_at_backup_window(BackupWindowSeen& seen) {
   seen.label4 = frm->Label4->label() ? frm->Label4->label() : "";
   frm->do_callback();  // close box or Escape
   seen.shown_after_close_request = frm->shown();
-  rs().progress_total = 2;
-  rs().progress_count = 99;
+  backup_state().progress_total = 2;
+  backup_state().progress_count = 99;
   for (int i = 0; i < 3; ++i) {
     show_progress(false);
     seen.bar.push_back(static_cast<int>(frm->ProgressBar1->value()));
     seen.lines.push_back(frm->Label2->label() ? frm->Label2->label() : "");
   }
-  rs().progress_count = 1000;
+  backup_state().progress_count = 1000;
   show_progress(false);
   seen.bar.push_back(static_cast<int>(frm->ProgressBar1->value()));
 }
@@ -98,7 +99,7 @@ BackupWindow window_of(bool backing_up, bool label4) {
 
 TEST(BackupWindow, RestoreIsCentredWithoutWarningAndCannotBeClosed) {
   UiScope scope;
-  rs().backup_mode = 0;
+  backup_state().backup_mode = 0;
   BackupWindowSeen seen;
   const uint32_t start = platform::tick_count();
   backup_ui().run_backup_window(window_of(false, false), [&] { look_at_backup_window(seen); });
@@ -125,7 +126,7 @@ TEST(BackupWindow, RestoreIsCentredWithoutWarningAndCannotBeClosed) {
 
 TEST(BackupWindow, BackupSitsAtItsPlaceAndShowsTheWarning) {
   UiScope scope;
-  rs().backup_mode = 1;
+  backup_state().backup_mode = 1;
   BackupWindowSeen seen;
   backup_ui().run_backup_window(window_of(true, true), [&] { look_at_backup_window(seen); });
   ASSERT_TRUE(seen.ran);
@@ -163,15 +164,15 @@ int steps_dispatching(int steps, uint32_t tick, int& calls) {
 void run_records(PumpSeen& seen) {
   Tdatensicherfrm* frm = Tdatensicherfrm::current;
   ASSERT_NE(frm, nullptr);
-  rs().progress_total = 100;  // 100 records a percent
-  rs().progress_count = 0;
+  backup_state().progress_total = 100;  // 100 records a percent
+  backup_state().progress_count = 0;
   int calls = 0;
   seen.first = steps_dispatching(1, 1000, calls);
   seen.clock_standing = steps_dispatching(2999, 1000, calls);
   seen.bar_standing = static_cast<int>(frm->ProgressBar1->value());
   seen.after_interval = steps_dispatching(1, 1030, calls);
   // A millisecond a record up to 40 %: the screen must follow.
-  while (rs().progress_count < 4000) {
+  while (backup_state().progress_count < 4000) {
     platform::set_tick_count(platform::tick_count() + 1);
     show_progress(false);
   }
@@ -181,13 +182,13 @@ void run_records(PumpSeen& seen) {
   unsigned char* row = fl_read_image(nullptr, frm->ProgressBar1->x(), y, seen.bar_width, 1);
   if (row != nullptr) seen.bar_row.assign(row, row + 3 * seen.bar_width);
   delete[] row;
-  rs().progress_count = 9999;
+  backup_state().progress_count = 9999;
   seen.at_100 = steps_dispatching(1, platform::tick_count(), calls);
 }
 
 TEST(BackupWindow, EventsAreDispatchedByTimeAndTheBarRepaintsWhileTheEngineRuns) {
   UiScope scope;
-  rs().backup_mode = 0;
+  backup_state().backup_mode = 0;
   PumpSeen seen;
   backup_ui().run_backup_window(window_of(false, false), [&] { run_records(seen); });
   EXPECT_EQ(seen.first, 1);

@@ -16,8 +16,8 @@ namespace {
 
 class ChooseSetTest : public BackupTest {
  protected:
-  ChooseSetTest() { rs().medium_drive = 'C'; }
-  ~ChooseSetTest() override { platform::close(set_data_file); }
+  ChooseSetTest() { backup_state().medium_drive = 'C'; }
+  ~ChooseSetTest() override { platform::close(backup_state().set_data_file); }
 
   void set_mtime(char drive, const std::string& rel, long seconds) {
     timeval times[2] = {{seconds, 0}, {seconds, 0}};
@@ -57,10 +57,10 @@ TEST_F(ChooseSetTest, ThreeSetsListedOldestFirstWithTheNewestPreselected) {
   EXPECT_NE(rows.find("    7    T9802 "), std::string::npos) << rows;
 
   EXPECT_NE(rs().exit_key, 27);
-  EXPECT_EQ(rs().set_number, 6);
-  EXPECT_EQ(rs().set_name.str(), "TMR00006");
-  EXPECT_TRUE(set_data_file.is_open());
-  EXPECT_NE(set_data_file.host.find("TMR00006.001"), std::string::npos);
+  EXPECT_EQ(backup_state().set_number, 6);
+  EXPECT_EQ(backup_state().set_name.str(), "TMR00006");
+  EXPECT_TRUE(backup_state().set_data_file.is_open());
+  EXPECT_NE(backup_state().set_data_file.host.find("TMR00006.001"), std::string::npos);
   EXPECT_EQ(rs().list_level, 0);
 }
 
@@ -69,9 +69,9 @@ TEST_F(ChooseSetTest, DemonstrationSetAloneIsTakenWithoutTheViewer) {
   choose_backup_set();
   EXPECT_TRUE(sui.of_kind("table_viewer").empty());
   EXPECT_NE(rs().exit_key, 27);
-  EXPECT_EQ(rs().set_number, 0);
-  EXPECT_EQ(rs().set_name.str(), "TMR00000");
-  EXPECT_TRUE(set_data_file.is_open());
+  EXPECT_EQ(backup_state().set_number, 0);
+  EXPECT_EQ(backup_state().set_name.str(), "TMR00000");
+  EXPECT_TRUE(backup_state().set_data_file.is_open());
 }
 
 TEST_F(ChooseSetTest, OtherNamesInTheFolderAreIgnored) {
@@ -87,7 +87,7 @@ TEST_F(ChooseSetTest, OtherNamesInTheFolderAreIgnored) {
   EXPECT_EQ(sets[0].number, 4);
   choose_backup_set();
   EXPECT_TRUE(sui.of_kind("table_viewer").empty());
-  EXPECT_EQ(rs().set_number, 4);
+  EXPECT_EQ(backup_state().set_number, 4);
 }
 
 TEST_F(ChooseSetTest, UnopenableOrDamagedSetEndsAsCancelled) {
@@ -100,7 +100,7 @@ TEST_F(ChooseSetTest, UnopenableOrDamagedSetEndsAsCancelled) {
     put_set(3, 1'600'000'000, c.with_directory, 'C', c.file_count);
     choose_backup_set();
     EXPECT_EQ(rs().exit_key, 27) << c.what;
-    EXPECT_FALSE(set_data_file.is_open()) << c.what;
+    EXPECT_FALSE(backup_state().set_data_file.is_open()) << c.what;
     EXPECT_EQ(rs().list_level, 0);
     drives.write('C', "WSICH-TELMORD/TMR00003.W01", "");
   }
@@ -118,7 +118,7 @@ TEST_F(ChooseSetTest, NoSetAndNoSearchesTheSameFolderAgainWithoutANewProbe) {
   choose_backup_set();
   EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9910", "C")}));
   EXPECT_NE(rs().exit_key, 27);
-  EXPECT_EQ(rs().set_number, 2);
+  EXPECT_EQ(backup_state().set_number, 2);
 }
 
 TEST_F(ChooseSetTest, NoSetThenAnotherDrive) {
@@ -130,9 +130,9 @@ TEST_F(ChooseSetTest, NoSetThenAnotherDrive) {
   sui.answer("drive_entry", WindowResult::ok, 0, "D");
   choose_backup_set();
   EXPECT_EQ(sui.of_kind("drive_entry").at(0).detail, "D");
-  EXPECT_EQ(rs().medium_drive, 'D');
-  EXPECT_EQ(rs().set_number, 1);
-  EXPECT_TRUE(set_data_file.is_open());
+  EXPECT_EQ(backup_state().medium_drive, 'D');
+  EXPECT_EQ(backup_state().set_number, 1);
+  EXPECT_TRUE(backup_state().set_data_file.is_open());
 }
 
 TEST_F(ChooseSetTest, CancelAnywhereLeavesNoListOpen) {
@@ -150,7 +150,7 @@ TEST_F(ChooseSetTest, CancelAnywhereLeavesNoListOpen) {
     choose_backup_set();
     EXPECT_EQ(rs().exit_key, 27) << at;
     EXPECT_EQ(rs().list_level, 0) << at;
-    EXPECT_FALSE(set_data_file.is_open()) << at;
+    EXPECT_FALSE(backup_state().set_data_file.is_open()) << at;
   }
 }
 
@@ -180,8 +180,8 @@ TEST_F(ChooseSetTest, NumberBeyondTheSixteenBitFieldIsNotTakenForAnotherSet) {
   choose_backup_set();
   EXPECT_TRUE(sui.of_kind("table_viewer").empty());
   EXPECT_NE(rs().exit_key, 27);
-  EXPECT_EQ(rs().set_number, 4464);
-  EXPECT_EQ(rs().set_directory[0], 0);  // the directory of TMR04464, not of TMR70000
+  EXPECT_EQ(backup_state().set_number, 4464);
+  EXPECT_EQ(backup_state().set_directory[0], 0);  // the directory of TMR04464, not of TMR70000
   std::vector<uint16_t> listed;
   for (const auto& set : find_backup_sets('C')) listed.push_back(set.number);
   EXPECT_EQ(listed, std::vector<uint16_t>{4464});

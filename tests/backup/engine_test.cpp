@@ -66,7 +66,7 @@ class EngineTest : public BackupTest {
     rs().data_drive = "C:";
     drives.mkdir('C', "WTELMORD/TMR");
   }
-  ~EngineTest() override { platform::close(set_data_file); }
+  ~EngineTest() override { platform::close(backup_state().set_data_file); }
 
   void put_data(const Files& files) {
     for (const auto& [name, bytes] : files) drives.write('C', tmr(name), bytes);
@@ -454,7 +454,7 @@ TEST_F(RestoreTest, DamagedOrShortDataFileEndsWithTheMasterFileDeleted) {
     EXPECT_EQ(shown[0].text, msg("I9409")) << c.what;
     EXPECT_NE(shown[0].detail.find("help"), std::string::npos);
     EXPECT_FALSE(drives.exists('C', tmr("STAMM.DAT"))) << c.what;
-    EXPECT_FALSE(set_data_file.is_open());
+    EXPECT_FALSE(backup_state().set_data_file.is_open());
     // The files before the damaged one keep their old contents: nothing is put in place
     // before the whole set decoded, and no temporary file stays.
     Files kept = old_data();
@@ -589,14 +589,14 @@ TEST(ShowProgress, PercentIsWholeStepsPerUnitAndNeverAbove100) {
 TEST(ShowProgress, EachCallCountsShowsAndPumpsOnce) {
   ScopedScriptedUi scripted;
   reset_run_state();
-  rs().progress_total = 2;
-  rs().progress_count = 100;
+  backup_state().progress_total = 2;
+  backup_state().progress_count = 100;
   show_progress(false);
-  EXPECT_EQ(rs().progress_count, 101);
+  EXPECT_EQ(backup_state().progress_count, 101);
   ASSERT_EQ(scripted.ui.progress, std::vector<int>{50});
   EXPECT_EQ(scripted.ui.pumps, 1);
-  EXPECT_EQ(progress_percent, 50);
-  rs().progress_count = 1000;
+  EXPECT_EQ(backup_state().progress_percent, 50);
+  backup_state().progress_count = 1000;
   show_progress(false);
   EXPECT_EQ(scripted.ui.progress.back(), 100);
   reset_run_state();

@@ -66,7 +66,7 @@ class FaultLoopTest : public testing::Test {
     for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
   }
   ~FaultLoopTest() override {
-    platform::close(set_data_file);
+    platform::close(backup_state().set_data_file);
     ScriptedUi::uninstall();
   }
   void put_sequence(int32_t last) { ::put_sequence(drives, last); }
@@ -134,8 +134,8 @@ TEST_F(FaultLoopTest, BackupWritesAWholeSetOrNoneAndKeepsEarlierSets) {
       EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/" + name) == bytes) << name << " changed";
     if (rs().run_ok == 1) {
       // An unreadable sequence file starts the numbering again at 1.
-      const int number = rs().set_name.str() == "TMR00001" ? 1 : 5;
-      EXPECT_EQ(make_set_name(number), rs().set_name.str());
+      const int number = backup_state().set_name.str() == "TMR00001" ? 1 : 5;
+      EXPECT_EQ(make_set_name(number), backup_state().set_name.str());
       EXPECT_EQ(set_records(number), data_records);
     } else {
       EXPECT_EQ(sequence(), sequence_before);
@@ -234,7 +234,7 @@ TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
     // The only stop is the fatal one of a list file that cannot be written.
     if (run.stopped) EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(platform::file_mode(), platform::FileMode::read_write);
-    if (!run.stopped) EXPECT_FALSE(set_data_file.is_open());
+    if (!run.stopped) EXPECT_FALSE(backup_state().set_data_file.is_open());
     if (rs().run_ok == 1) {
       for (const auto& [name, bytes] : data)
         EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/" + name) == bytes) << name;

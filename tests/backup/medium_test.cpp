@@ -1,6 +1,7 @@
 // The backup medium check and the drive entry window, driven through injected result codes.
 #include <gtest/gtest.h>
 
+#include "backup/backup_state.h"
 #include "backup/medium.h"
 #include "platform/fault.h"
 #include "runtime/run_state.h"
@@ -24,7 +25,7 @@ TEST_F(MediumTest, ReadModeAcceptsWhatWriteModeRefuses) {
     sui.events.clear();
     platform::reset_faults();
     if (c.code != 0) platform::inject_fault_on("C:xxx", c.code);
-    rs().medium_drive = 'C';
+    backup_state().medium_drive = 'C';
     if (c.prompt) sui.answer("info", WindowResult::cancel);
     probe_medium(c.read_only);
     if (c.prompt) {
@@ -41,8 +42,8 @@ TEST_F(MediumTest, ReadModeAcceptsWhatWriteModeRefuses) {
 
 TEST_F(MediumTest, WriteProtectedWithoutCancelRepeatsUntilTheProtectionIsGone) {
   platform::inject_fault_on("C:xxx", 19);
-  rs().medium_drive = 'C';
-  rs().no_cancel = 1;
+  backup_state().medium_drive = 'C';
+  backup_state().no_cancel = 1;
   sui.answer("info");
   sui.answer("info");
   sui.answers.back().action = [] { platform::reset_faults(); };
@@ -59,7 +60,7 @@ TEST_F(MediumTest, WriteProtectedWithoutCancelRepeatsUntilTheProtectionIsGone) {
 
 TEST_F(MediumTest, WriteProtectedWithCancelAllowedGivesUp) {
   platform::inject_fault_on("C:xxx", 19);
-  rs().medium_drive = 'C';
+  backup_state().medium_drive = 'C';
   sui.answer("info", WindowResult::cancel);
   probe_medium(false);
   EXPECT_EQ(rs().exit_key, 27);
@@ -68,7 +69,7 @@ TEST_F(MediumTest, WriteProtectedWithCancelAllowedGivesUp) {
 
 TEST_F(MediumTest, MissingMediumAsksAgainThenTakesAnotherDrive) {
   drives.mkdir('D', "WSICH-TELMORD");
-  rs().medium_drive = 'A';  // no such drive: path not found
+  backup_state().medium_drive = 'A';  // no such drive: path not found
   sui.answer("info");
   sui.answer("question", WindowResult::no);   // try the same drive again
   sui.answer("info");
@@ -79,7 +80,7 @@ TEST_F(MediumTest, MissingMediumAsksAgainThenTakesAnotherDrive) {
   EXPECT_EQ(sui.of_kind("question").size(), 2u);
   ASSERT_EQ(sui.of_kind("drive_entry").size(), 1u);
   EXPECT_EQ(sui.of_kind("drive_entry")[0].detail, "D");  // the one drive with a backup folder
-  EXPECT_EQ(rs().medium_drive, 'D');
+  EXPECT_EQ(backup_state().medium_drive, 'D');
   EXPECT_NE(rs().exit_key, 27);
 }
 
@@ -87,7 +88,7 @@ TEST_F(MediumTest, UnreadyDriveCancelledAtEachPrompt) {
   for (int cancel_at = 0; cancel_at < 3; ++cancel_at) {
     sui.events.clear();
     platform::inject_fault_on("D:xxx", 21);
-    rs().medium_drive = 'D';
+    backup_state().medium_drive = 'D';
     sui.answer("info", cancel_at == 0 ? WindowResult::cancel : WindowResult::ok);
     if (cancel_at >= 1) sui.answer("question", cancel_at == 1 ? WindowResult::cancel : WindowResult::yes);
     if (cancel_at == 2) sui.answer("drive_entry", WindowResult::cancel);
@@ -99,8 +100,8 @@ TEST_F(MediumTest, UnreadyDriveCancelledAtEachPrompt) {
 }
 
 TEST_F(MediumTest, DriveEntryRefusesEmptyAndDigitAndTakesALowerCaseLetter) {
-  rs().backup_mode = 1;
-  rs().medium_drive = 'X';
+  backup_state().backup_mode = 1;
+  backup_state().medium_drive = 'X';
   sui.answer("drive_entry", WindowResult::ok, 0, "");
   sui.answer("info");
   sui.answer("drive_entry", WindowResult::ok, 0, "1");
@@ -109,18 +110,18 @@ TEST_F(MediumTest, DriveEntryRefusesEmptyAndDigitAndTakesALowerCaseLetter) {
   show_medium_drive_window();
   EXPECT_EQ(messages(), (std::vector<std::string>{msg("E9406"), msg("E9406")}));
   EXPECT_EQ(sui.of_kind("drive_entry").at(0).detail, "");  // no scan when backing up
-  EXPECT_EQ(rs().medium_drive, 'D');
+  EXPECT_EQ(backup_state().medium_drive, 'D');
   EXPECT_EQ(rs().exit_key, 0);
 }
 
 TEST_F(MediumTest, CancelAfterARefusedEntryStillCancels) {
-  rs().backup_mode = 1;
+  backup_state().backup_mode = 1;
   sui.answer("drive_entry", WindowResult::ok, 0, "");
   sui.answer("info");
   sui.answer("drive_entry", WindowResult::cancel);
   show_medium_drive_window();
   EXPECT_EQ(rs().exit_key, 27);
-  EXPECT_EQ(rs().medium_drive, 'C');  // the current drive
+  EXPECT_EQ(backup_state().medium_drive, 'C');  // the current drive
 }
 
 TEST_F(MediumTest, SeveralBackupFoldersOfferAChoice) {
@@ -131,12 +132,12 @@ TEST_F(MediumTest, SeveralBackupFoldersOfferAChoice) {
   sui.answer("drive_choice", WindowResult::ok, 2);
   sui.answer("drive_entry", WindowResult::cancel);
   show_medium_drive_window();
-  ASSERT_EQ(rs().backup_drive_count, 3);
+  ASSERT_EQ(backup_state().backup_drive_count, 3);
   auto choice = sui.of_kind("drive_choice");
   ASSERT_EQ(choice.size(), 1u);
   EXPECT_EQ(choice[0].text, "WSICH-TELMORD auf verschiedenen Laufwerken gefunden");
   EXPECT_EQ(choice[0].detail, "[C   ][D   ][F   ]");
-  EXPECT_EQ(rs().backup_drive_choice, 2);
+  EXPECT_EQ(backup_state().backup_drive_choice, 2);
   EXPECT_EQ(sui.of_kind("drive_entry").at(0).detail, "D");
 }
 

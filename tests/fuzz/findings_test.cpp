@@ -24,7 +24,7 @@ class DamagedSequence : public BackupTest {
       if (!e.file_name.empty())
         drives.write('C', "WTELMORD/TMR/" + std::string(e.file_name), std::string(e.record_size, 'r'));
   }
-  ~DamagedSequence() override { platform::close(set_data_file); }
+  ~DamagedSequence() override { platform::close(backup_state().set_data_file); }
 
   void put_last_number(int32_t n) { put_sequence(drives, n); }
   int32_t stored_last_number() {

@@ -83,7 +83,7 @@ void TempDrives::mkdir(char drive, std::string_view rel) const {
 
 void close_kept_files() {
   close_catalogue();
-  if (set_data_file.is_open()) platform::close(set_data_file);
+  close_backup_files();
   if (rs().list_file.is_open()) platform::close(rs().list_file);
   platform::release_folder_locks();
   platform::clear_io_result();
@@ -124,20 +124,11 @@ std::set<int> open_descriptors() {
   return fds;
 }
 
-namespace {
-bool names_sequence_file(int fd) {
-  char target[4096];
-  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
-  const std::string_view t(target, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return t.size() >= 7 && t.substr(t.size() - 7) == "/ss.dat";
-}
-}  // namespace
-
 std::vector<int> files_opened_since(const std::set<int>& before) {
   close_kept_files();
   std::vector<int> left;
   for (int fd : open_descriptors())
-    if (before.count(fd) == 0 && !names_sequence_file(fd)) left.push_back(fd);
+    if (before.count(fd) == 0) left.push_back(fd);
   return left;
 }
 
@@ -145,6 +136,7 @@ void reset_everything() {
   close_kept_files();
   forget_wide_desktop();
   reset_run_state();
+  reset_backup_state();
   platform::clear_io_result();
   platform::reset_faults();
   platform::clear_free_space_overrides();

@@ -60,8 +60,7 @@ bool open_engine_catalogue(const TempDrives& drives, char drive = 'C');
 
 // The process's open file descriptors.
 std::set<int> open_descriptors();
-// Descriptors open now that were not in `before`, the kept files closed first. The backup
-// engine's sequence file does not count: the engine keeps it and closes it on its next run.
+// Descriptors open now that were not in `before`, the files the state objects keep closed first.
 std::vector<int> files_opened_since(const std::set<int>& before);
 // Resets the run for a test: closes the kept files, forgets the desktop width, resets the run
 // state, pending code, faults, overrides, recorded tones, termination handlers and file mode.

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "backup/backup_state.h"
 #include "backup/backup_window.h"
 #include "platform/system.h"
 #include "runtime/bytes.h"
@@ -91,7 +92,7 @@ void time_engine(benchmark::State& state, Run run) {
   }
   state.SetBytesProcessed(state.iterations() * f.bytes);
   state.counters["wall_s_per_run"] = wall / static_cast<double>(state.iterations());
-  state.counters["progress_calls"] = static_cast<double>(rs().progress_count);
+  state.counters["progress_calls"] = static_cast<double>(backup_state().progress_count);
 }
 
 void BM_Backup(benchmark::State& state) {
