@@ -16,6 +16,7 @@
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
+#include "runtime/viewer_state.h"
 #include "viewer/list_layout.h"
 
 namespace {
@@ -90,6 +91,7 @@ std::vector<SetListEntry> find_backup_sets(char drive) {
 }
 
 void choose_backup_set() {
+  ViewerState& v = viewer_state();
   BackupState& b = backup_state();
   RunState& s = rs();
   list_open(50, SeparatorPositions{}, "Vorhandene Sicherungen");
@@ -116,8 +118,8 @@ void choose_backup_set() {
     list_put(1, num_to_str(set.number, 5));
     list_put(10, plain_text(9802) + ":");
     list_put(16, set.date_text);
-    set_row_key(s.list_row, set.number);
-    platform::write_record(s.list_file, s.list_row.data());
+    set_row_key(v.list_row, set.number);
+    platform::write_record(v.list_file, v.list_row.data());
     check_io(step_write_set_row);
   }
   b.set_number = sets.back().number;
@@ -125,7 +127,7 @@ void choose_backup_set() {
     set_current_row(current_list(), static_cast<uint16_t>(sets.size()));
     list_show(0, true, false, false, false);
     if (s.exit_key == 27) return cancelled();
-    b.set_number = row_key(s.list_row);
+    b.set_number = row_key(v.list_row);
   }
   list_close();
   b.set_name = make_set_name(b.set_number);

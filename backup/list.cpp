@@ -11,32 +11,34 @@
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
 #include "runtime/utilities.h"
+#include "runtime/viewer_state.h"
 #include "viewer/list_layout.h"
 #include "viewer/table_viewer.h"
 
 void list_open(uint8_t line_width, const SeparatorPositions& separators, const std::string& title) {
+  ViewerState& v = viewer_state();
   RunState& s = rs();
-  platform::close(s.list_file);
+  platform::close(v.list_file);
   platform::clear_io_result();  // closing a list file that is not open is no failure here
-  s.row_chosen = 0;
-  s.list_print_action = empty_procedure;
-  s.row_action_proc = empty_procedure;
-  s.row_action_on = 0;
+  v.row_chosen = 0;
+  v.list_print_action = empty_procedure;
+  v.row_action_proc = empty_procedure;
+  v.row_action_on = 0;
 
-  if (s.list_level >= max_lists) {
+  if (v.list_level >= max_lists) {
     report_error(9101);
     // There is no 101st description: the deepest list is started afresh in place of the 100th.
-    s.list_level = max_lists - 1;
+    v.list_level = max_lists - 1;
   }
-  s.list_level = s.list_level + 1;
+  v.list_level = v.list_level + 1;
 
   ListDescription& d = current_list();
   d.fill(0);
   const std::string name =
-      s.data_drive + std::string(install_dir) + "\\bbb" + std::to_string(s.list_level);
+      s.data_drive + std::string(install_dir) + "\\bbb" + std::to_string(v.list_level);
   put_text(&d[list_field::row_file_name], 40, name);
-  platform::assign(s.list_file, row_file_name(d), list_row_size);
-  platform::rewrite(s.list_file);
+  platform::assign(v.list_file, row_file_name(d), list_row_size);
+  platform::rewrite(v.list_file);
   check_io(9101);
 
   set_row_count(d, 0);
@@ -67,7 +69,7 @@ void list_open(uint8_t line_width, const SeparatorPositions& separators, const s
 void list_new_row() {
   ListDescription& d = current_list();
   set_row_count(d, row_count(d) + 1);
-  ListRow& r = rs().list_row;
+  ListRow& r = viewer_state().list_row;
   set_row_key(r, 0);
   put_u16le(&r[row_field::spare], 0);
   std::string text(row_text_size, ' ');
@@ -83,14 +85,15 @@ void list_new_row() {
 }
 
 void list_put(uint8_t position, const std::string& text) {
+  ViewerState& v = viewer_state();
   std::string t = text.substr(0, row_text_size);
   expand_tabs(t);
-  const std::string old = row_text(rs().list_row);
+  const std::string old = row_text(v.list_row);
   const std::size_t keep = std::min<std::size_t>(position > 0 ? position - 1 : 0, old.size());
   // The old text goes on after the new one, counted from `position` as the old Copy counts.
   const std::size_t rest = std::max<std::size_t>(position + t.size(), 1) - 1;
   std::string out = old.substr(0, keep) + t + (rest < old.size() ? old.substr(rest) : "");
-  set_row_text(rs().list_row, out.substr(0, row_text_size));
+  set_row_text(v.list_row, out.substr(0, row_text_size));
 }
 
 void expand_tabs(std::string& text) {
@@ -107,33 +110,33 @@ void expand_tabs(std::string& text) {
 void list_show(uint16_t help_topic, bool pick_mode, bool print_allowed, bool grid_lines,
                [[maybe_unused]] bool db_flag) {
   RunState& s = rs();
-  s.row_chosen = 0;
+  viewer_state().row_chosen = 0;
   if (row_count(current_list()) == 0) {
     ui().message_box("Keine Information vorhanden");
     return;
   }
-  s.list_pick_mode = pick_mode;
-  s.list_print_allowed = print_allowed;
-  s.list_grid_lines = grid_lines;
+  viewer_state().list_pick_mode = pick_mode;
+  viewer_state().list_print_allowed = print_allowed;
+  viewer_state().list_grid_lines = grid_lines;
   s.help_no = help_topic;
   if (s.help_no == 0 && pick_mode) s.help_no = 962;
   run_table_viewer();
-  s.row_chosen = s.exit_key == 13 ? 1 : 0;
+  viewer_state().row_chosen = s.exit_key == 13 ? 1 : 0;
 }
 
 void list_close() {
-  RunState& s = rs();
-  if (s.list_level == 0) return;
-  platform::close(s.list_file);
-  s.list_level = s.list_level - 1;
-  if (s.list_level == 0) return;
+  ViewerState& v = viewer_state();
+  if (v.list_level == 0) return;
+  platform::close(v.list_file);
+  v.list_level = v.list_level - 1;
+  if (v.list_level == 0) return;
   platform::clear_io_result();
   // The enclosing list's rows are kept; its file opens for reading and writing whatever mode
   // the engines have set for their own files.
   const platform::FileMode mode = platform::file_mode();
   platform::set_file_mode(platform::FileMode::read_write);
-  platform::assign(s.list_file, row_file_name(current_list()), list_row_size);
-  platform::reset(s.list_file);
+  platform::assign(v.list_file, row_file_name(current_list()), list_row_size);
+  platform::reset(v.list_file);
   platform::set_file_mode(mode);
   check_io(9102);
 }

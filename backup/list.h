@@ -4,8 +4,9 @@
 //
 // Building a list:
 //   list_open(width, positions, title);
-//   for each row: list_new_row(); list_put(...) ...; set_row_key(rs().list_row, key);
-//                 platform::write_record(rs().list_file, rs().list_row.data()); check_io(<step>);
+//   for each row: list_new_row(); list_put(...) ...; set_row_key(v.list_row, key);
+//                 platform::write_record(v.list_file, v.list_row.data()); check_io(<step>);
+//   (v is viewer_state())
 //   list_show(...);   // row_chosen and list_row tell the choice
 //   list_close();
 // Field access to the description and the row: viewer/list_layout.h.

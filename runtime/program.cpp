@@ -12,6 +12,7 @@
 #include "runtime/messages.h"
 #include "runtime/ui.h"
 #include "runtime/utilities.h"
+#include "runtime/viewer_state.h"
 
 namespace {
 
@@ -45,19 +46,20 @@ void program_start(Procedure cleanup) {
   }
 
   RunState& s = rs();
+  ViewerState& v = viewer_state();
   s.error_insert.clear();
   s.msg_insert.clear();
   s.help_no = 0;
-  s.keep_tilde = 0;
-  s.db_export_proc = empty_procedure;
-  s.correspondence_db = 1;
-  s.mail_export_proc = empty_procedure;
-  s.row_action_proc = empty_procedure;
-  s.row_action_on = 0;
-  s.row_chosen = 0;
-  s.list_level = 0;
-  s.extra_button_on = 0;
-  s.extra_button_caption.clear();
+  v.keep_tilde = 0;
+  v.db_export_proc = empty_procedure;
+  v.correspondence_db = 1;
+  v.mail_export_proc = empty_procedure;
+  v.row_action_proc = empty_procedure;
+  v.row_action_on = 0;
+  v.row_chosen = 0;
+  v.list_level = 0;
+  v.extra_button_on = 0;
+  v.extra_button_caption.clear();
   set_missing_text_report(show_text_box);
   report_missing_texts = 1;
 
@@ -89,9 +91,10 @@ void remove_list_files() {
 }
 
 void program_end(const std::string& caption) {
-  if (rs().list_file.is_open()) {
+  ViewerState& v = viewer_state();
+  if (v.list_file.is_open()) {
     platform::clear_io_result();
-    platform::close(rs().list_file);
+    platform::close(v.list_file);
     rs().io_code = platform::take_io_result();
   }
   remove_list_files();

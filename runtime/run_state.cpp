@@ -7,7 +7,4 @@ RunState state;
 
 RunState& rs() { return state; }
 
-void reset_run_state() {
-  platform::close(state.list_file);
-  state = RunState{};
-}
+void reset_run_state() { state = RunState{}; }

@@ -1,20 +1,17 @@
-// The run state: one instance of every program-wide variable, reached through rs().
-// Routines leave their outcome here; callers read it right after the call.
+// The run state: one instance of the program-wide variables, reached through rs(). Routines leave
+// their outcome here; callers read it right after the call. What one subsystem keeps between its
+// own calls lives in that subsystem's state object (backup_state(), viewer_state(),
+// catalogue_state(), platform::drive_state(), platform::system_state()).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "platform/record_file.h"
 #include "runtime/master_record.h"
 #include "runtime/text.h"
 
 // A procedure-valued option. nullptr = unset (before program_start); empty_procedure = no action.
 using Procedure = void (*)();
-
-constexpr int list_row_size = 177;
-constexpr int list_description_size = 259;
-constexpr int max_lists = 100;
 
 struct RunState {
   // Results and answers
@@ -40,27 +37,6 @@ struct RunState {
   // Application data
   MasterRecord master_rec{};
   Procedure cleanup_procedure = nullptr;
-
-  // Table viewer state
-  platform::RecordFile list_file;
-  uint8_t list_level = 0;
-  std::array<std::array<uint8_t, list_description_size>, max_lists> list_table{};
-  std::array<uint8_t, list_row_size> list_row{};
-  uint8_t row_chosen = 0;
-  // db_export_proc, correspondence_db, mail_export_proc and the extra button's two items are
-  // named by the run state's interface; only program_start sets them, their buttons never show.
-  Procedure db_export_proc = nullptr;
-  uint8_t correspondence_db = 0;
-  Procedure mail_export_proc = nullptr;
-  Procedure row_action_proc = nullptr;
-  uint8_t row_action_on = 0;
-  uint8_t extra_button_on = 0;
-  Text<20> extra_button_caption;
-  uint8_t keep_tilde = 0;
-  uint8_t list_pick_mode = 0;
-  uint8_t list_print_allowed = 0;
-  uint8_t list_grid_lines = 0;
-  Procedure list_print_action = nullptr;
 };
 
 RunState& rs();

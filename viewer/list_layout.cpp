@@ -2,13 +2,15 @@
 #include "viewer/list_layout.h"
 
 #include "runtime/bytes.h"
+#include "runtime/viewer_state.h"
 
 ListDescription& current_list() {
+  ViewerState& v = viewer_state();
   // list_table has 100 entries; a level outside 1..100 must never index past them.
-  int level = rs().list_level;
+  int level = v.list_level;
   if (level < 1) level = 1;
   if (level > max_lists) level = max_lists;
-  return rs().list_table[level - 1];
+  return v.list_table[level - 1];
 }
 
 std::string row_file_name(const ListDescription& d) { return get_text(&d[list_field::row_file_name], 40); }

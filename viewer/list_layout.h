@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/run_state.h"
+#include "runtime/viewer_state.h"
 
 using ListDescription = std::array<uint8_t, list_description_size>;
 using ListRow = std::array<uint8_t, list_row_size>;

@@ -8,6 +8,7 @@
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
 #include "runtime/utilities.h"
+#include "runtime/viewer_state.h"
 #include "viewer/list_layout.h"
 #include "viewer/viewer_layout.h"
 #include "viewer/viewer_ui.h"
@@ -16,9 +17,10 @@ namespace {
 
 // Positions list_file at the record behind a grid row and reads it into list_row.
 void read_row_of(const std::string& column0, int seek_step, int read_step) {
-  platform::seek(rs().list_file, record_of_row(column0));
+  ViewerState& v = viewer_state();
+  platform::seek(v.list_file, record_of_row(column0));
   check_io(seek_step);
-  platform::read_record(rs().list_file, rs().list_row.data());
+  platform::read_record(v.list_file, v.list_row.data());
   check_io(read_step);
 }
 
@@ -32,6 +34,7 @@ bool is_set(Procedure p) { return p != nullptr && p != empty_procedure; }
 
 // The database, mail and extra buttons have no action in this system and stay hidden.
 void run_table_viewer() {
+  ViewerState& v = viewer_state();
   ListDescription& d = current_list();
   const int rows = row_count(d);
   const int columns = column_count(d);
@@ -49,10 +52,10 @@ void run_table_viewer() {
   w.druck_caption = "&" + plain_text(9510);
   w.hilfe_caption = "&" + plain_text(9608);
   rs().exit_key = 27;
-  w.print_enabled = rs().list_print_allowed != 0;
+  w.print_enabled = v.list_print_allowed != 0;
   w.help_enabled = rs().help_no != 0;
-  w.pick_mode = rs().list_pick_mode != 0;
-  w.grid_lines = rs().list_grid_lines != 0;
+  w.pick_mode = v.list_pick_mode != 0;
+  w.grid_lines = v.list_grid_lines != 0;
   w.window_width = l.window_width;
   w.window_height = l.window_height;
   w.grid_left = l.grid_left;
@@ -69,13 +72,13 @@ void run_table_viewer() {
   w.top_row = l.top_row;
   w.current_row = current_row(d);
 
-  platform::seek(rs().list_file, 0);
+  platform::seek(v.list_file, 0);
   check_io(103);
   w.cells.push_back(header_cells(header_line(d), chars, separators));
   for (int i = 1; i <= rows; ++i) {
-    platform::read_record(rs().list_file, rs().list_row.data());
+    platform::read_record(v.list_file, v.list_row.data());
     check_io(104);
-    w.cells.push_back(row_cells(i, row_text(rs().list_row), rs().keep_tilde == 1, chars, separators));
+    w.cells.push_back(row_cells(i, row_text(v.list_row), v.keep_tilde == 1, chars, separators));
   }
 
   // Nothing is cached: every drawing of a data cell reads its row again for colours and styles.
@@ -84,26 +87,26 @@ void run_table_viewer() {
     const std::string& cell = view->cells[row][column];
     if (row == 0) return header_cell_look(cell, column);
     read_row_of(view->cells[row][0], 101, 102);
-    return data_cell_look(cell, column, style_of(rs().list_row), view->pick_mode, selected);
+    return data_cell_look(cell, column, style_of(viewer_state().list_row), view->pick_mode, selected);
   };
   w.on_choose = [view](int row, bool by_enter) {
     if (!view->pick_mode || row < 1 || row >= static_cast<int>(view->cells.size())) return false;
-    if (!by_enter && rs().row_action_on == 1) {
+    if (!by_enter && viewer_state().row_action_on == 1) {
       read_row_of(view->cells[row][0], 105, 106);
-      if (is_set(rs().row_action_proc)) rs().row_action_proc();
+      if (is_set(viewer_state().row_action_proc)) viewer_state().row_action_proc();
       return false;
     }
     if (by_enter)
       read_row_of(view->cells[row][0], 107, 108);
     else
       read_row_of(view->cells[row][0], 105, 106);
-    rs().row_chosen = 1;
+    viewer_state().row_chosen = 1;
     rs().exit_key = 13;
     set_current_row(current_list(), static_cast<uint16_t>(row));
     return true;
   };
   w.on_print = [] {
-    if (is_set(rs().list_print_action)) rs().list_print_action();
+    if (is_set(viewer_state().list_print_action)) viewer_state().list_print_action();
   };
   w.on_help = [] { show_help(); };
 

@@ -10,6 +10,7 @@
 #include "platform/fault.h"
 #include "platform/filesys.h"
 #include "runtime/run_state.h"
+#include "runtime/viewer_state.h"
 #include "tests/backup/backup_fixture.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(ChooseSetTest, ThreeSetsListedOldestFirstWithTheNewestPreselected) {
   EXPECT_EQ(backup_state().set_name.str(), "TMR00006");
   EXPECT_TRUE(backup_state().set_data_file.is_open());
   EXPECT_NE(backup_state().set_data_file.host.find("TMR00006.001"), std::string::npos);
-  EXPECT_EQ(rs().list_level, 0);
+  EXPECT_EQ(viewer_state().list_level, 0);
 }
 
 TEST_F(ChooseSetTest, DemonstrationSetAloneIsTakenWithoutTheViewer) {
@@ -101,7 +102,7 @@ TEST_F(ChooseSetTest, UnopenableOrDamagedSetEndsAsCancelled) {
     choose_backup_set();
     EXPECT_EQ(rs().exit_key, 27) << c.what;
     EXPECT_FALSE(backup_state().set_data_file.is_open()) << c.what;
-    EXPECT_EQ(rs().list_level, 0);
+    EXPECT_EQ(viewer_state().list_level, 0);
     drives.write('C', "WSICH-TELMORD/TMR00003.W01", "");
   }
 }
@@ -149,7 +150,7 @@ TEST_F(ChooseSetTest, CancelAnywhereLeavesNoListOpen) {
     }
     choose_backup_set();
     EXPECT_EQ(rs().exit_key, 27) << at;
-    EXPECT_EQ(rs().list_level, 0) << at;
+    EXPECT_EQ(viewer_state().list_level, 0) << at;
     EXPECT_FALSE(backup_state().set_data_file.is_open()) << at;
   }
 }

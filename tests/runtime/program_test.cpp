@@ -9,6 +9,7 @@
 #include "runtime/program.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
+#include "runtime/viewer_state.h"
 #include "tests/runtime/catalogue_fixture.h"
 #include "tests/support/scripted_ui.h"
 
@@ -30,9 +31,9 @@ class Program : public testing::Test {
     // Leftovers that a good start resets.
     rs().msg_insert = "alt";
     rs().help_no = 942;
-    rs().correspondence_db = 0;
-    rs().row_action_proc = some_action;
-    rs().list_level = 4;
+    viewer_state().correspondence_db = 0;
+    viewer_state().row_action_proc = some_action;
+    viewer_state().list_level = 4;
     rs().exit_key = 27;
     rs().restore_unattended = 1;
   }
@@ -58,11 +59,11 @@ TEST_F(Program, AGoodStartResetsTheRunStateAndSetsRunOk) {
   EXPECT_EQ(rs().cleanup_procedure, &empty_procedure);
   EXPECT_TRUE(rs().msg_insert.empty());
   EXPECT_EQ(rs().help_no, 0);
-  EXPECT_EQ(rs().correspondence_db, 1);
-  EXPECT_EQ(rs().row_action_proc, &empty_procedure);
-  EXPECT_EQ(rs().db_export_proc, &empty_procedure);
-  EXPECT_EQ(rs().mail_export_proc, &empty_procedure);
-  EXPECT_EQ(rs().list_level, 0);
+  EXPECT_EQ(viewer_state().correspondence_db, 1);
+  EXPECT_EQ(viewer_state().row_action_proc, &empty_procedure);
+  EXPECT_EQ(viewer_state().db_export_proc, &empty_procedure);
+  EXPECT_EQ(viewer_state().mail_export_proc, &empty_procedure);
+  EXPECT_EQ(viewer_state().list_level, 0);
   EXPECT_EQ(rs().exit_key, 0);
   EXPECT_EQ(rs().restore_unattended, 0);
   EXPECT_EQ(report_missing_texts, 1);
@@ -158,14 +159,14 @@ TEST_F(Program, EndDeletesTheListFilesAndDddAndEndsAtOnce) {
   program_start(empty_procedure);
   for (const char* f : {"bbb1", "bbb3", "bbb100", "bbb101", "bbb01", "ddd"})
     drives.write('C', std::string("WTELMORD/") + f, "x");
-  platform::assign(rs().list_file, "\\WTELMORD\\bbb3", 177);
-  platform::reset(rs().list_file);
-  ASSERT_TRUE(rs().list_file.is_open());
+  platform::assign(viewer_state().list_file, "\\WTELMORD\\bbb3", 177);
+  platform::reset(viewer_state().list_file);
+  ASSERT_TRUE(viewer_state().list_file.is_open());
 
   const ProgramExit e = end(cp1252("Installationsprogramm für TELMOR"));
   EXPECT_EQ(e.status, 0);
   EXPECT_FALSE(e.handlers_run);
-  EXPECT_FALSE(rs().list_file.is_open());
+  EXPECT_FALSE(viewer_state().list_file.is_open());
   EXPECT_EQ(rs().io_code, 0);
   for (const char* gone : {"bbb1", "bbb3", "bbb100", "ddd"})
     EXPECT_FALSE(drives.exists('C', std::string("WTELMORD/") + gone)) << gone;

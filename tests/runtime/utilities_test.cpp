@@ -8,6 +8,7 @@
 #include "runtime/constants.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
+#include "runtime/viewer_state.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_drives.h"
 
@@ -95,10 +96,10 @@ TEST(RunState, StartsZeroedWithUnsetProcedures) {
   EXPECT_EQ(r.run_ok, 0);
   EXPECT_EQ(r.help_no, 0);
   EXPECT_TRUE(r.msg_insert.empty());
-  EXPECT_EQ(r.db_export_proc, nullptr);
-  EXPECT_NE(r.db_export_proc, &empty_procedure);
-  r.db_export_proc = empty_procedure;
-  EXPECT_EQ(r.db_export_proc, &empty_procedure);
+  EXPECT_EQ(viewer_state().db_export_proc, nullptr);
+  EXPECT_NE(viewer_state().db_export_proc, &empty_procedure);
+  viewer_state().db_export_proc = empty_procedure;
+  EXPECT_EQ(viewer_state().db_export_proc, &empty_procedure);
   r.msg_insert = std::string(80, 'x');
   EXPECT_EQ(r.msg_insert.size(), 50u);  // cut, not refused
 }

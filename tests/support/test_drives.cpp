@@ -23,6 +23,7 @@
 #include "runtime/catalogue_format.h"
 #include "runtime/program.h"
 #include "runtime/run_state.h"
+#include "runtime/viewer_state.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +85,7 @@ void TempDrives::mkdir(char drive, std::string_view rel) const {
 void close_kept_files() {
   close_catalogue();
   close_backup_files();
-  if (rs().list_file.is_open()) platform::close(rs().list_file);
+  if (viewer_state().list_file.is_open()) platform::close(viewer_state().list_file);
   platform::release_folder_locks();
   platform::clear_io_result();
 }
@@ -137,6 +138,7 @@ void reset_everything() {
   forget_wide_desktop();
   reset_run_state();
   reset_backup_state();
+  reset_viewer_state();
   platform::clear_io_result();
   platform::reset_faults();
   platform::clear_free_space_overrides();

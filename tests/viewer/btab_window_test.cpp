@@ -14,6 +14,7 @@
 #include "runtime/io_check.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
+#include "runtime/viewer_state.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/hilfe.h"
 #include "tests/support/test_drives.h"
@@ -64,11 +65,11 @@ class ViewerWindowTest : public testing::Test {
     for (const Row& r : rows) {
       list_new_row();
       list_put(1, r.text);
-      set_row_key(rs().list_row, r.key);
-      set_font_code(rs().list_row, r.font);
-      set_italic(rs().list_row, r.italic);
-      set_struck_out(rs().list_row, r.struck);
-      platform::write_record(rs().list_file, rs().list_row.data());
+      set_row_key(viewer_state().list_row, r.key);
+      set_font_code(viewer_state().list_row, r.font);
+      set_italic(viewer_state().list_row, r.italic);
+      set_struck_out(viewer_state().list_row, r.struck);
+      platform::write_record(viewer_state().list_file, viewer_state().list_row.data());
       check_io(1);
     }
     set_current_row(current_list(), static_cast<uint16_t>(current));
@@ -151,9 +152,9 @@ TEST_F(ViewerWindowTest, EnterChoosesTheCurrentRowAndEscapeDoesNothing) {
   show(s);
   EXPECT_TRUE(open_after_escape);
   EXPECT_EQ(row_before_enter, 2);
-  EXPECT_EQ(rs().row_chosen, 1);
+  EXPECT_EQ(viewer_state().row_chosen, 1);
   EXPECT_EQ(rs().exit_key, 13);
-  EXPECT_EQ(row_key(rs().list_row), 22);
+  EXPECT_EQ(row_key(viewer_state().list_row), 22);
   EXPECT_EQ(current_row(current_list()), 2);
 }
 
@@ -167,9 +168,9 @@ TEST_F(ViewerWindowTest, DoubleClickChoosesTheRowUnderTheMouse) {
     click(f, x + 5, y + 5, 1);
   }};
   show(s);
-  EXPECT_EQ(rs().row_chosen, 1);
+  EXPECT_EQ(viewer_state().row_chosen, 1);
   EXPECT_EQ(rs().exit_key, 13);
-  EXPECT_EQ(row_key(rs().list_row), 11);
+  EXPECT_EQ(row_key(viewer_state().list_row), 11);
   EXPECT_EQ(current_row(current_list()), 1);
 }
 
@@ -177,14 +178,14 @@ TEST_F(ViewerWindowTest, ButtonEndeAndTheCloseBoxChooseNothing) {
   make_list({{"eins", 11}, {"zwei", 22}}, 1);
   Script by_button{[](Tbtabfrm* f) { f->button_ende->do_callback(); }};
   show(by_button);
-  EXPECT_EQ(rs().row_chosen, 0);
+  EXPECT_EQ(viewer_state().row_chosen, 0);
   EXPECT_EQ(rs().exit_key, 27);
   Script by_close_box{[](Tbtabfrm* f) {
     Fl::e_number = FL_CLOSE;
     f->do_callback();
   }};
   show(by_close_box);
-  EXPECT_EQ(rs().row_chosen, 0);
+  EXPECT_EQ(viewer_state().row_chosen, 0);
   EXPECT_EQ(rs().exit_key, 27);
 }
 

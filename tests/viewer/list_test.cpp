@@ -12,6 +12,7 @@
 #include "runtime/io_check.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
+#include "runtime/viewer_state.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_drives.h"
 #include "viewer/list_layout.h"
@@ -37,7 +38,7 @@ class ListTest : public testing::Test {
   }
 
   void write_row() {
-    platform::write_record(rs().list_file, rs().list_row.data());
+    platform::write_record(viewer_state().list_file, viewer_state().list_row.data());
     check_io(1);
   }
 
@@ -45,7 +46,7 @@ class ListTest : public testing::Test {
     for (const Row& r : rows) {
       list_new_row();
       list_put(1, r.text);
-      set_row_key(rs().list_row, r.key);
+      set_row_key(viewer_state().list_row, r.key);
       write_row();
     }
   }
@@ -60,7 +61,7 @@ TEST_F(ListTest, PutAtPositionTenOfABlankRow) {
   list_open(50, no_separators, "Titel");
   list_new_row();
   list_put(10, "AB");
-  EXPECT_EQ(row_text(rs().list_row), std::string(9, ' ') + "AB" + std::string(153, ' '));
+  EXPECT_EQ(row_text(viewer_state().list_row), std::string(9, ' ') + "AB" + std::string(153, ' '));
 }
 
 TEST_F(ListTest, PutOverwritesAndNeverGrowsPastTheRow) {
@@ -68,13 +69,13 @@ TEST_F(ListTest, PutOverwritesAndNeverGrowsPastTheRow) {
   list_new_row();
   list_put(1, "ABCDEF");
   list_put(2, "xy");
-  EXPECT_EQ(row_text(rs().list_row).substr(0, 7), "AxyDEF ");
+  EXPECT_EQ(row_text(viewer_state().list_row).substr(0, 7), "AxyDEF ");
   list_put(160, "123456789");
-  const std::string text = row_text(rs().list_row);
+  const std::string text = row_text(viewer_state().list_row);
   EXPECT_EQ(text.size(), 164u);
   EXPECT_EQ(text.substr(159), "12345");
   list_put(1, "a\tb");
-  EXPECT_EQ(row_text(rs().list_row).substr(0, 10), "a       b ");
+  EXPECT_EQ(row_text(viewer_state().list_row).substr(0, 10), "a       b ");
 }
 
 TEST(ExpandTabs, BlanksUpToTheNextEighthPositionPlusOne) {
@@ -102,7 +103,7 @@ TEST_F(ListTest, OpenDescribesTheColumnsAndCreatesTheRowFile) {
   positions[0] = 6;
   positions[1] = 20;
   list_open(30, positions, "Nr.  Name          Ort und noch mehr Text");
-  EXPECT_EQ(rs().list_level, 1);
+  EXPECT_EQ(viewer_state().list_level, 1);
   ListDescription& d = current_list();
   EXPECT_EQ(row_file_name(d), "C:\\WTELMORD\\bbb1");
   EXPECT_TRUE(drives.exists('C', "WTELMORD/bbb1"));
@@ -117,13 +118,13 @@ TEST_F(ListTest, OpenDescribesTheColumnsAndCreatesTheRowFile) {
 
   list_new_row();
   EXPECT_EQ(row_count(d), 1);
-  const std::string text = row_text(rs().list_row);
+  const std::string text = row_text(viewer_state().list_row);
   EXPECT_EQ(text[5], '\xB3');
   EXPECT_EQ(text[19], '\xB3');
   EXPECT_EQ(text.find_first_not_of(" \xB3"), std::string::npos);
-  EXPECT_EQ(font_code(rs().list_row), "1");
-  EXPECT_EQ(back_code(rs().list_row), "4");
-  EXPECT_EQ(row_key(rs().list_row), 0);
+  EXPECT_EQ(font_code(viewer_state().list_row), "1");
+  EXPECT_EQ(back_code(viewer_state().list_row), "4");
+  EXPECT_EQ(row_key(viewer_state().list_row), 0);
 }
 
 TEST_F(ListTest, TwentyTwoSeparatorsMakeTwentyTwoColumns) {
@@ -139,18 +140,18 @@ TEST_F(ListTest, NestedListsUseTheirOwnFilesAndReturnToTheEnclosingOne) {
   list_open(50, no_separators, "aussen");
   add_rows({{"eins", 1}});
   list_open(50, no_separators, "innen");
-  EXPECT_EQ(rs().list_level, 2);
+  EXPECT_EQ(viewer_state().list_level, 2);
   EXPECT_EQ(row_file_name(current_list()), "C:\\WTELMORD\\bbb2");
   add_rows({{"innen", 9}});
   list_close();
 
   // Back on the outer list: its row survives and more rows can follow it.
-  EXPECT_EQ(rs().list_level, 1);
+  EXPECT_EQ(viewer_state().list_level, 1);
   EXPECT_EQ(row_file_name(current_list()), "C:\\WTELMORD\\bbb1");
-  platform::seek(rs().list_file, 1);
+  platform::seek(viewer_state().list_file, 1);
   add_rows({{"zwei", 2}});
   list_close();
-  EXPECT_EQ(rs().list_level, 0);
+  EXPECT_EQ(viewer_state().list_level, 0);
 
   ListRow r{};
   std::string bytes = record_on_disk("WTELMORD/bbb1", 0);
@@ -163,7 +164,7 @@ TEST_F(ListTest, NestedListsUseTheirOwnFilesAndReturnToTheEnclosingOne) {
   EXPECT_EQ(drives.read('C', "WTELMORD/bbb2").size(), static_cast<std::size_t>(list_row_size));
 
   list_close();  // nothing open: no effect
-  EXPECT_EQ(rs().list_level, 0);
+  EXPECT_EQ(viewer_state().list_level, 0);
 }
 
 TEST_F(ListTest, EnclosingListReopensForWritingInAReadOnlyRun) {
@@ -178,12 +179,12 @@ TEST_F(ListTest, EnclosingListReopensForWritingInAReadOnlyRun) {
 
 TEST_F(ListTest, TheHundredAndFirstListIsReportedAndTakesTheLastPlace) {
   for (int i = 0; i < 100; ++i) list_open(50, no_separators, "x");
-  EXPECT_EQ(rs().list_level, 100);
+  EXPECT_EQ(viewer_state().list_level, 100);
   EXPECT_EQ(row_file_name(current_list()), "C:\\WTELMORD\\bbb100");
   ui.answer("info");
   list_open(50, no_separators, "zu tief");
   EXPECT_TRUE(ui.saw("info", "9101"));
-  EXPECT_EQ(rs().list_level, 100);
+  EXPECT_EQ(viewer_state().list_level, 100);
   EXPECT_EQ(header_line(current_list()), "zu tief");
   add_rows({{"geht", 5}});
   EXPECT_EQ(drives.read('C', "WTELMORD/bbb100").size(), static_cast<std::size_t>(list_row_size));
@@ -191,12 +192,12 @@ TEST_F(ListTest, TheHundredAndFirstListIsReportedAndTakesTheLastPlace) {
 
 TEST_F(ListTest, ShowOnAnEmptyListSaysSoAndOpensNoViewer) {
   list_open(50, no_separators, "leer");
-  rs().row_chosen = 1;
+  viewer_state().row_chosen = 1;
   list_show(0, true, false, false, false);
   ASSERT_EQ(ui.of_kind("message_box").size(), 1u);
   EXPECT_EQ(ui.of_kind("message_box")[0].text, "Keine Information vorhanden");
   EXPECT_TRUE(ui.of_kind("table_viewer").empty());
-  EXPECT_EQ(rs().row_chosen, 0);
+  EXPECT_EQ(viewer_state().row_chosen, 0);
 }
 
 TEST_F(ListTest, ChoosingARowHandsItBack) {
@@ -215,9 +216,9 @@ TEST_F(ListTest, ChoosingARowHandsItBack) {
   EXPECT_EQ(shown[0].text, " Sicherungen\n" "    1     Satz: 01.02.2025" + blank_tail + "\n" +
                                "    7     Satz: 03.04.2025" + blank_tail + "\n" + " 12~" +
                                std::string(46, ' ') + "\n");
-  EXPECT_EQ(rs().row_chosen, 1);
+  EXPECT_EQ(viewer_state().row_chosen, 1);
   EXPECT_EQ(rs().exit_key, 13);
-  EXPECT_EQ(row_key(rs().list_row), 7);
+  EXPECT_EQ(row_key(viewer_state().list_row), 7);
   EXPECT_EQ(current_row(current_list()), 2);
   EXPECT_EQ(rs().help_no, 962);
 }
@@ -228,7 +229,7 @@ TEST_F(ListTest, ClosingTheViewerChoosesNothing) {
   for (WindowResult how : {WindowResult::cancel, WindowResult::closed}) {
     ui.answer("table_viewer", how);
     list_show(0, true, false, false, false);
-    EXPECT_EQ(rs().row_chosen, 0);
+    EXPECT_EQ(viewer_state().row_chosen, 0);
     EXPECT_EQ(rs().exit_key, 27);
     EXPECT_EQ(current_row(current_list()), 1);
   }
@@ -241,7 +242,7 @@ TEST_F(ListTest, EnterOutsideChoiceModeChoosesNothing) {
   ui.answer("table_viewer", WindowResult::ok, 1);   // double click: ignored as well
   ui.answer("table_viewer", WindowResult::cancel);
   list_show(300, false, true, true, false);
-  EXPECT_EQ(rs().row_chosen, 0);
+  EXPECT_EQ(viewer_state().row_chosen, 0);
   EXPECT_EQ(rs().exit_key, 27);
   EXPECT_EQ(rs().help_no, 300);
   EXPECT_EQ(ui.of_kind("table_viewer")[0].detail, "-,print,help,current=1");
@@ -253,15 +254,15 @@ void count_row_action() { ++row_actions; }
 TEST_F(ListTest, RowActionKeepsTheViewerOpen) {
   list_open(50, no_separators, "x");
   add_rows({{"a", 1}, {"b", 2}});
-  rs().row_action_proc = count_row_action;
-  rs().row_action_on = 1;
+  viewer_state().row_action_proc = count_row_action;
+  viewer_state().row_action_on = 1;
   row_actions = 0;
   ui.answer("table_viewer", WindowResult::ok, 2);   // double click runs the action
   ui.answer("table_viewer", WindowResult::yes, 1);  // Enter still chooses
   list_show(0, true, false, false, false);
   EXPECT_EQ(row_actions, 1);
-  EXPECT_EQ(rs().row_chosen, 1);
-  EXPECT_EQ(row_key(rs().list_row), 1);
+  EXPECT_EQ(viewer_state().row_chosen, 1);
+  EXPECT_EQ(row_key(viewer_state().list_row), 1);
 }
 
 TEST_F(ListTest, AMissingRowStopsTheProgramAtItsStep) {
@@ -298,8 +299,8 @@ class ViewerReadTest : public ListTest {
   void TearDown() override { ui.install(); }
   // Leaves only the first row in the row file.
   void cut_to_one_row() {
-    platform::seek(rs().list_file, 1);
-    platform::truncate(rs().list_file);
+    platform::seek(viewer_state().list_file, 1);
+    platform::truncate(viewer_state().list_file);
   }
   std::string fatal_text() {
     auto infos = capture.of_kind("info");
@@ -312,8 +313,8 @@ TEST_F(ViewerReadTest, EveryDrawingReadsTheRowAgain) {
     EXPECT_EQ(w.look(2, 0, false).text_rgb, 0x000000);
     // Change the second row on disk while the viewer is open.
     list_new_row();
-    set_font_code(rs().list_row, "9");
-    platform::seek(rs().list_file, 1);
+    set_font_code(viewer_state().list_row, "9");
+    platform::seek(viewer_state().list_file, 1);
     write_row();
     EXPECT_EQ(w.look(2, 0, false).text_rgb, 0x008000);
     EXPECT_EQ(w.look(1, 0, false).text_rgb, 0x000000);
@@ -348,7 +349,7 @@ TEST_F(ViewerReadTest, AFailedReadStopsWithTheStepOfItsPlace) {
     EXPECT_TRUE(stopped) << c.place;
     EXPECT_NE(fatal_text().find(c.step), std::string::npos) << c.place << ": " << fatal_text();
     // Put the second row back for the next case.
-    platform::seek(rs().list_file, 1);
+    platform::seek(viewer_state().list_file, 1);
     add_rows({{"b", 2}});
     set_row_count(current_list(), 2);
   }
