@@ -45,9 +45,9 @@ void run_table_viewer() {
 
   TableViewerWindow w;
   w.caption = rs().dialog_title.str();
-  w.ende_caption = "&" + plain_text(9604);
-  w.druck_caption = "&" + plain_text(9510);
-  w.hilfe_caption = "&" + plain_text(9608);
+  w.close_caption = "&" + plain_text(9604);
+  w.print_caption = "&" + plain_text(9510);
+  w.help_caption = "&" + plain_text(9608);
   rs().exit_key = 27;
   w.print_enabled = rs().list_print_allowed != 0;
   w.help_enabled = rs().help_no != 0;
