@@ -16,6 +16,7 @@
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "runtime/constants.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
@@ -112,7 +113,7 @@ bool count_records() {
       // denied access) would otherwise wipe an existing optional file.
       if (e.required == 1 || code != platform::kFileNotFound) {
         s.error_insert = e.file_name;
-        show_error(9404, 0);
+        show_error(error_file_not_opened, 0);
         return false;
       }
       platform::rewrite(f);
@@ -148,7 +149,7 @@ bool write_run(BlockRun& run) {
   const bool whole = rs().io_code == 0 && written == run.full;
   run.full = 0;
   if (whole) return true;
-  show_info(9405, 0, false);
+  show_info(info_not_writable, 0, false);
   return false;
 }
 
@@ -345,9 +346,9 @@ void prepare_backup_target() {
     const int64_t free = platform::free_space(s.medium_drive);
     // A drive whose free space cannot be told is tried; a full one fails at a block write.
     if (free < 0 || free - directory_reserve >= space_needed()) break;
-    show_error(9403, 0);
+    show_error(error_no_space_for_backup, 0);
     s.msg_insert = std::string(1, s.medium_drive);
-    show_info(9414, 0, true);
+    show_info(info_more_space_wanted, 0, true);
     if (s.exit_key == 27) return;
   }
   s.set_name = make_set_name(fixed_set_number >= 0 ? fixed_set_number : sequence.last_number + 1);
@@ -384,11 +385,11 @@ void run_backup() {
                  std::string(backup_dir.substr(1));
   if (s.run_ok == 1) {
     show_progress(true);
-    show_info(9410, 0, false);
+    show_info(info_backup_done, 0, false);
   } else {
     // The caller learns of a cancellation, not of the closing message's OK.
     const bool cancelled = s.exit_key == 27;
-    show_info(9406, 0, false);
+    show_info(info_backup_cancelled, 0, false);
     remove_new_set();
     if (cancelled) s.exit_key = 27;
   }

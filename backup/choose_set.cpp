@@ -13,6 +13,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/constants.h"
 #include "runtime/io_check.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
@@ -99,9 +100,9 @@ void choose_backup_set() {
     sets = find_backup_sets(s.medium_drive);
     if (!sets.empty()) break;
     s.msg_insert = std::string(1, s.medium_drive);
-    show_info(9910, 0, true);
+    show_info(info_no_backup_found, 0, true);
     if (s.exit_key == 27) return cancelled();
-    ask_question(9910, 0, false, true);
+    ask_question(question_other_drive, 0, false, true);
     if (s.exit_key == 27) return cancelled();
     if (s.question_answer == 1) {
       show_medium_drive_window();
@@ -112,7 +113,7 @@ void choose_backup_set() {
   for (const auto& set : sets) {
     list_new_row();
     list_put(1, num_to_str(set.number, 5));
-    list_put(10, plain_text(9802) + ":");
+    list_put(10, plain_text(text_date) + ":");
     list_put(16, set.date_text);
     set_row_key(s.list_row, set.number);
     platform::write_record(s.list_file, s.list_row.data());

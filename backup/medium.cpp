@@ -10,6 +10,7 @@
 #include "platform/record_file.h"
 #include "runtime/catalogue.h"
 #include "runtime/constants.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
@@ -55,9 +56,9 @@ void probe_medium(bool read_only) {
     const int err = try_test_file();
     if (err == platform::kPathNotFound || err == platform::kNotReady) {
       s.msg_insert = std::string(1, s.medium_drive);
-      show_info(9403, 0, true);
+      show_info(info_drive_not_ready, 0, true);
       if (s.exit_key == 27) return;
-      ask_question(9910, 0, false, true);
+      ask_question(question_other_drive, 0, false, true);
       if (s.exit_key == 27) return;
       if (s.question_answer == 1) {
         show_medium_drive_window();
@@ -67,12 +68,13 @@ void probe_medium(bool read_only) {
     }
     if (read_only) return;
     if (err == platform::kWriteProtected || err == medium_problem_code) {
-      show_info(err == platform::kWriteProtected ? 9404 : 9405, 0, s.no_cancel == 0);
+      show_info(err == platform::kWriteProtected ? info_write_protected : info_not_writable, 0,
+                s.no_cancel == 0);
       if (s.exit_key == 27) return;
       continue;
     }
     if (medium_listable()) return;
-    show_info(9405, 0, s.no_cancel == 0);
+    show_info(info_not_writable, 0, s.no_cancel == 0);
     if (s.exit_key == 27) return;
   }
 }
@@ -115,8 +117,8 @@ void show_backup_drive_choice() {
 void show_medium_drive_window() {
   RunState& s = rs();
   DriveEntryWindow w;
-  w.label1 = plain_text(9907);
-  w.cancel_caption = "&" + plain_text(9603);
+  w.label1 = plain_text(text_drive);
+  w.cancel_caption = "&" + plain_text(text_cancel);
   s.exit_key = 27;
   s.medium_drive = platform::current_drive();
   if (s.backup_mode == 0) {
@@ -131,7 +133,7 @@ void show_medium_drive_window() {
   w.on_ok = [](const std::string& typed) {
     // Edit1 converts to upper case as the user types.
     const std::string entry = upper_ascii(typed);
-    if (!check_letter(entry, all_drive_letters, 0, 9406)) {
+    if (!check_letter(entry, all_drive_letters, 0, error_drive_letter_wanted)) {
       rs().exit_key = 27;  // the error window must not turn a later cancel into a confirmation
       return false;
     }

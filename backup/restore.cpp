@@ -16,13 +16,13 @@
 #include "platform/record_file.h"
 #include "runtime/constants.h"
 #include "runtime/master_record.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
 
 namespace {
 
-constexpr uint16_t help_restore_failed = 942;
 // Records are written in runs of up to this many bytes (at least one record, as the set's record
 // sizes stay below the block size).
 constexpr std::size_t write_run_bytes = 256 * 1024;
@@ -43,7 +43,7 @@ bool ensure_sequence_file() {
 
   if (s.restore_unattended == 0) {
     s.msg_insert = std::string(1, s.medium_drive);
-    show_info(9407, 0, true);
+    show_info(info_set_numbers_new, 0, true);
     if (s.exit_key == 27) return false;
   }
   uint8_t zeros[sequence_record_size] = {};
@@ -212,12 +212,12 @@ void finish_restore() {
   if (s.run_ok == 1) {
     show_progress(true);
     s.msg_insert = num_to_str(s.set_number) + " von Laufwerk " + std::string(1, s.medium_drive);
-    show_info(9415, 0, false);
+    show_info(info_restore_done, 0, false);
   } else if (s.exit_key == 27) {
-    show_info(9408, 0, false);
+    show_info(info_restore_cancelled, 0, false);
     s.exit_key = 27;  // the caller learns of the cancellation, not of the message's OK
   } else {
-    show_info(9409, help_restore_failed, false);
+    show_info(info_restore_failed, help_restore_failed, false);
     // Without the master file the application sees the data as incomplete.
     platform::erase_file(std::string(data_dir) + std::string(master_file_name));
   }
