@@ -111,7 +111,7 @@ bool count_records() {
     if (code != 0) {
       // Only a file that is really missing may be created empty: any other failure (a lock, a
       // denied access) would otherwise wipe an existing optional file.
-      if (e.required == 1 || code != platform::kFileNotFound) {
+      if (e.required == 1 || code != platform::file_not_found) {
         s.error_insert = e.file_name;
         show_error(error_file_not_opened, 0);
         return false;
@@ -179,7 +179,7 @@ bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, 
     const std::size_t got = platform::read_records(f, records.data(), per_read);
     end_code = platform::take_io_result();
     // Fewer records than asked for without a code: the file ended (a partial record is left).
-    if (end_code == 0 && got < per_read) end_code = platform::kReadPastEnd;
+    if (end_code == 0 && got < per_read) end_code = platform::read_past_end;
     for (std::size_t r = 0; r < got; ++r) {
       const uint8_t* record = records.data() + r * e.record_size;
       show_progress(false);
@@ -205,7 +205,7 @@ bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, 
   platform::close(f);
   platform::clear_io_result();
   s.io_code = end_code;
-  if (end_code != platform::kReadPastEnd) return false;
+  if (end_code != platform::read_past_end) return false;
   blocks = static_cast<uint16_t>(k);
   return true;
 }
@@ -232,7 +232,7 @@ bool copy_files(uint8_t& count) {
 bool put_set_in_place() {
   RunState& s = rs();
   s.io_code = platform::erase_file(data_file_name(set_base()));
-  if (s.io_code == platform::kFileNotFound) s.io_code = 0;
+  if (s.io_code == platform::file_not_found) s.io_code = 0;
   if (s.io_code == 0) {
     s.io_code = platform::rename_file(directory_file_name(temp_base()), directory_file_name(set_base()));
     renamed_into_place = s.io_code == 0;

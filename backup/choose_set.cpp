@@ -67,7 +67,7 @@ void cancelled() {
 std::vector<SetListEntry> find_backup_sets(char drive) {
   std::vector<SetListEntry> sets;
   std::vector<platform::DirEntry> found;
-  platform::find_entries(folder_of(drive) + "\\*.*", platform::kAttrAnyFile, found);
+  platform::find_entries(folder_of(drive) + "\\*.*", platform::attr_any_file, found);
   platform::clear_io_result();
   for (const auto& e : found) {
     const std::string name = upper_ascii(e.name);

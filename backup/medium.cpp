@@ -42,7 +42,7 @@ int try_test_file() {
 // A medium that took the test file must also be searchable before a backup trusts it.
 bool medium_listable() {
   std::vector<platform::DirEntry> found;
-  int r = platform::find_entries(drive_prefix() + "*.*", platform::kAttrAnyFile, found);
+  int r = platform::find_entries(drive_prefix() + "*.*", platform::attr_any_file, found);
   platform::clear_io_result();
   return r == 0 || r == 2;
 }
@@ -54,7 +54,7 @@ void probe_medium(bool read_only) {
   s.exit_key = 0;
   for (;;) {
     const int err = try_test_file();
-    if (err == platform::kPathNotFound || err == platform::kNotReady) {
+    if (err == platform::path_not_found || err == platform::not_ready) {
       s.msg_insert = std::string(1, s.medium_drive);
       show_info(info_drive_not_ready, 0, true);
       if (s.exit_key == 27) return;
@@ -67,8 +67,8 @@ void probe_medium(bool read_only) {
       continue;
     }
     if (read_only) return;
-    if (err == platform::kWriteProtected || err == medium_problem_code) {
-      show_info(err == platform::kWriteProtected ? info_write_protected : info_not_writable, 0,
+    if (err == platform::write_protected || err == medium_problem_code) {
+      show_info(err == platform::write_protected ? info_write_protected : info_not_writable, 0,
                 s.no_cancel == 0);
       if (s.exit_key == 27) return;
       continue;
@@ -93,7 +93,7 @@ void scan_backup_folders() {
   for (char letter = 'C'; letter <= 'Z' && s.backup_drive_count < 10; ++letter) {
     std::vector<platform::DirEntry> found;
     platform::find_entries(std::string(1, letter) + ":" + std::string(backup_dir),
-                           platform::kAttrAnyFile, found);
+                           platform::attr_any_file, found);
     for (const auto& e : found) {
       if (upper_ascii(e.name) == folder_name) {
         s.backup_drives[s.backup_drive_count++] = std::string(1, letter);

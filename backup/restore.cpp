@@ -124,7 +124,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
     s.io_code = platform::take_io_result();
     // A data file that ends early: only items that arrived whole may be used.
     std::size_t valid = backup_block_size;
-    if (s.io_code == platform::kReadPastEnd) {
+    if (s.io_code == platform::read_past_end) {
       valid = got;
     } else if (s.io_code != 0) {
       platform::close(out);
@@ -132,7 +132,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
     }
     const int64_t before = platform::file_pos(out);
     if (!restore_block(block.data(), valid, out, entry.record_size, records, items)) {
-      if (s.io_code == 0) s.io_code = platform::kReadPastEnd;
+      if (s.io_code == 0) s.io_code = platform::read_past_end;
       platform::close(out);
       return false;
     }
@@ -156,7 +156,7 @@ bool put_files_in_place(const std::vector<std::string>& names) {
   // A set without a master file leaves the old one in place.
   if (!master.empty()) {
     const int gone = platform::erase_file(final_path(std::string(master_file_name)));
-    if (gone != 0 && gone != platform::kFileNotFound) {
+    if (gone != 0 && gone != platform::file_not_found) {
       s.io_code = gone;
       return false;
     }

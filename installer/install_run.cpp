@@ -51,7 +51,7 @@ void reject_letter() {
 bool lock_installation(const std::string& letter) {
   const int code = platform::lock_folder(letter + ":\\");
   if (code == 0) return true;
-  if (code == platform::kSharingViolation)
+  if (code == platform::sharing_violation)
     ui().message_box(cp1252("Ein anderes Setup installiert gerade auf Laufwerk " + letter +
                             ". Starten Sie das Setup bitte erneut, wenn es beendet ist."));
   else

@@ -33,7 +33,7 @@ void program_start(Procedure cleanup) {
 
   std::vector<platform::DirEntry> found;
   rs().io_code = platform::find_entries(rs().data_drive + std::string(install_dir),
-                                        platform::kAttrDirectory, found);
+                                        platform::attr_directory, found);
   if (rs().io_code != 0) {
     ui().message_box(cp1252("Ordner \\WTELMORD gelöscht oder in einen Unterordner verschoben."));
     return;
