@@ -16,6 +16,7 @@
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "runtime/constants.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
@@ -104,9 +105,9 @@ bool count_records() {
     if (code != 0) {
       // Only a file that is really missing may be created empty: any other failure (a lock, a
       // denied access) would otherwise wipe an existing optional file.
-      if (e.required == 1 || code != platform::kFileNotFound) {
+      if (e.required == 1 || code != platform::file_not_found) {
         s.error_insert = e.file_name;
-        show_error(9404, 0);
+        show_error(error_file_not_opened, 0);
         return false;
       }
       platform::rewrite(f);
@@ -142,7 +143,7 @@ bool write_run(BlockRun& run) {
   const bool whole = rs().io_code == 0 && written == run.full;
   run.full = 0;
   if (whole) return true;
-  show_info(9405, 0, false);
+  show_info(info_not_writable, 0, false);
   return false;
 }
 
@@ -172,7 +173,7 @@ bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, 
     const std::size_t got = platform::read_records(f, records.data(), per_read);
     end_code = platform::take_io_result();
     // Fewer records than asked for without a code: the file ended (a partial record is left).
-    if (end_code == 0 && got < per_read) end_code = platform::kReadPastEnd;
+    if (end_code == 0 && got < per_read) end_code = platform::read_past_end;
     for (std::size_t r = 0; r < got; ++r) {
       const uint8_t* record = records.data() + r * e.record_size;
       show_progress(false);
@@ -198,7 +199,7 @@ bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, 
   platform::close(f);
   platform::clear_io_result();
   s.io_code = end_code;
-  if (end_code != platform::kReadPastEnd) return false;
+  if (end_code != platform::read_past_end) return false;
   blocks = static_cast<uint16_t>(k);
   return true;
 }
@@ -225,7 +226,7 @@ bool copy_files(uint8_t& count) {
 bool put_set_in_place() {
   RunState& s = rs();
   s.io_code = platform::erase_file(data_file_name(set_base()));
-  if (s.io_code == platform::kFileNotFound) s.io_code = 0;
+  if (s.io_code == platform::file_not_found) s.io_code = 0;
   if (s.io_code == 0) {
     s.io_code = platform::rename_file(directory_file_name(temp_base()), directory_file_name(set_base()));
     backup_state().renamed_into_place = s.io_code == 0;
@@ -343,9 +344,9 @@ void prepare_backup_target() {
     const int64_t free = platform::free_space(b.medium_drive);
     // A drive whose free space cannot be told is tried; a full one fails at a block write.
     if (free < 0 || free - directory_reserve >= space_needed()) break;
-    show_error(9403, 0);
+    show_error(error_no_space_for_backup, 0);
     s.msg_insert = std::string(1, b.medium_drive);
-    show_info(9414, 0, true);
+    show_info(info_more_space_wanted, 0, true);
     if (s.exit_key == 27) return;
   }
   b.set_name = make_set_name(b.fixed_set_number >= 0 ? b.fixed_set_number : b.sequence.last_number + 1);
@@ -383,11 +384,11 @@ void run_backup() {
                  std::string(backup_dir.substr(1));
   if (s.run_ok == 1) {
     show_progress(true);
-    show_info(9410, 0, false);
+    show_info(info_backup_done, 0, false);
   } else {
     // The caller learns of a cancellation, not of the closing message's OK.
     const bool cancelled = s.exit_key == 27;
-    show_info(9406, 0, false);
+    show_info(info_backup_cancelled, 0, false);
     remove_new_set();
     if (cancelled) s.exit_key = 27;
   }

@@ -10,6 +10,7 @@
 #include "backup/restore.h"
 #include "platform/io_result.h"
 #include "runtime/catalogue.h"
+#include "runtime/message_numbers.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
 #include "runtime/ui.h"
@@ -37,8 +38,9 @@ void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, 
   // before the engine's first prompt, so the window can show it from the start.
   w.label4_visible =
       backup_mode && !s.data_drive.empty() && upper(b.medium_drive) == upper(s.data_drive[0]);
-  w.label1 = plain_text(9601);
-  w.label4 = Text<warning_length>(plain_text(9901) + plain_text(9904)).str();
+  w.label1 = plain_text(text_please_wait);
+  w.label4 =
+      Text<warning_length>(plain_text(text_same_drive) + plain_text(text_external_copy)).str();
   platform::clear_io_result();
   backup_ui().run_backup_window(w, [] {
     if (backup_state().backup_mode == 1)

@@ -13,6 +13,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/constants.h"
 #include "runtime/io_check.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
@@ -68,7 +69,7 @@ void cancelled() {
 std::vector<SetListEntry> find_backup_sets(char drive) {
   std::vector<SetListEntry> sets;
   std::vector<platform::DirEntry> found;
-  platform::find_entries(folder_of(drive) + "\\*.*", platform::kAttrAnyFile, found);
+  platform::find_entries(folder_of(drive) + "\\*.*", platform::attr_any_file, found);
   platform::clear_io_result();
   for (const auto& e : found) {
     const std::string name = upper_ascii(e.name);
@@ -103,9 +104,9 @@ void choose_backup_set() {
     sets = find_backup_sets(b.medium_drive);
     if (!sets.empty()) break;
     s.msg_insert = std::string(1, b.medium_drive);
-    show_info(9910, 0, true);
+    show_info(info_no_backup_found, 0, true);
     if (s.exit_key == 27) return cancelled();
-    ask_question(9910, 0, false, true);
+    ask_question(question_other_drive, 0, false, true);
     if (s.exit_key == 27) return cancelled();
     if (s.question_answer == 1) {
       show_medium_drive_window();
@@ -116,7 +117,7 @@ void choose_backup_set() {
   for (const auto& set : sets) {
     list_new_row();
     list_put(1, num_to_str(set.number, 5));
-    list_put(10, plain_text(9802) + ":");
+    list_put(10, plain_text(text_date) + ":");
     list_put(16, set.date_text);
     set_row_key(v.list_row, set.number);
     platform::write_record(v.list_file, v.list_row.data());

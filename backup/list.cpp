@@ -8,12 +8,21 @@
 #include "platform/record_file.h"
 #include "runtime/constants.h"
 #include "runtime/io_check.h"
+#include "runtime/message_numbers.h"
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
 #include "runtime/utilities.h"
 #include "runtime/viewer_state.h"
 #include "viewer/list_layout.h"
 #include "viewer/table_viewer.h"
+
+namespace {
+
+constexpr int32_t error_too_many_lists = 9101;
+constexpr int32_t step_create_row_file = 9101;
+constexpr int32_t step_reopen_row_file = 9102;
+
+}  // namespace
 
 void list_open(uint8_t line_width, const SeparatorPositions& separators, const std::string& title) {
   ViewerState& v = viewer_state();
@@ -26,7 +35,7 @@ void list_open(uint8_t line_width, const SeparatorPositions& separators, const s
   v.row_action_on = 0;
 
   if (v.list_level >= max_lists) {
-    report_error(9101);
+    report_error(error_too_many_lists);
     // There is no 101st description: the deepest list is started afresh in place of the 100th.
     v.list_level = max_lists - 1;
   }
@@ -39,7 +48,7 @@ void list_open(uint8_t line_width, const SeparatorPositions& separators, const s
   put_text(&d[list_field::row_file_name], 40, name);
   platform::assign(v.list_file, row_file_name(d), list_row_size);
   platform::rewrite(v.list_file);
-  check_io(9101);
+  check_io(step_create_row_file);
 
   set_row_count(d, 0);
   put_u16le(&d[list_field::opened], 1);
@@ -119,7 +128,7 @@ void list_show(uint16_t help_topic, bool pick_mode, bool print_allowed, bool gri
   viewer_state().list_print_allowed = print_allowed;
   viewer_state().list_grid_lines = grid_lines;
   s.help_no = help_topic;
-  if (s.help_no == 0 && pick_mode) s.help_no = 962;
+  if (s.help_no == 0 && pick_mode) s.help_no = help_backup_medium;
   run_table_viewer();
   viewer_state().row_chosen = s.exit_key == 13 ? 1 : 0;
 }
@@ -138,5 +147,5 @@ void list_close() {
   platform::assign(v.list_file, row_file_name(current_list()), list_row_size);
   platform::reset(v.list_file);
   platform::set_file_mode(mode);
-  check_io(9102);
+  check_io(step_reopen_row_file);
 }

@@ -11,6 +11,7 @@
 #include "platform/record_file.h"
 #include "runtime/catalogue.h"
 #include "runtime/constants.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
@@ -42,7 +43,7 @@ int try_test_file() {
 // A medium that took the test file must also be searchable before a backup trusts it.
 bool medium_listable() {
   std::vector<platform::DirEntry> found;
-  int r = platform::find_entries(drive_prefix() + "*.*", platform::kAttrAnyFile, found);
+  int r = platform::find_entries(drive_prefix() + "*.*", platform::attr_any_file, found);
   platform::clear_io_result();
   return r == 0 || r == 2;
 }
@@ -55,11 +56,11 @@ void probe_medium(bool read_only) {
   s.exit_key = 0;
   for (;;) {
     const int err = try_test_file();
-    if (err == platform::kPathNotFound || err == platform::kNotReady) {
+    if (err == platform::path_not_found || err == platform::not_ready) {
       s.msg_insert = std::string(1, b.medium_drive);
-      show_info(9403, 0, true);
+      show_info(info_drive_not_ready, 0, true);
       if (s.exit_key == 27) return;
-      ask_question(9910, 0, false, true);
+      ask_question(question_other_drive, 0, false, true);
       if (s.exit_key == 27) return;
       if (s.question_answer == 1) {
         show_medium_drive_window();
@@ -68,13 +69,14 @@ void probe_medium(bool read_only) {
       continue;
     }
     if (read_only) return;
-    if (err == platform::kWriteProtected || err == medium_problem_code) {
-      show_info(err == platform::kWriteProtected ? 9404 : 9405, 0, b.no_cancel == 0);
+    if (err == platform::write_protected || err == medium_problem_code) {
+      show_info(err == platform::write_protected ? info_write_protected : info_not_writable, 0,
+                b.no_cancel == 0);
       if (s.exit_key == 27) return;
       continue;
     }
     if (medium_listable()) return;
-    show_info(9405, 0, b.no_cancel == 0);
+    show_info(info_not_writable, 0, b.no_cancel == 0);
     if (s.exit_key == 27) return;
   }
 }
@@ -93,7 +95,7 @@ void scan_backup_folders() {
   for (char letter = 'C'; letter <= 'Z' && b.backup_drive_count < 10; ++letter) {
     std::vector<platform::DirEntry> found;
     platform::find_entries(std::string(1, letter) + ":" + std::string(backup_dir),
-                           platform::kAttrAnyFile, found);
+                           platform::attr_any_file, found);
     for (const auto& e : found) {
       if (upper_ascii(e.name) == folder_name) {
         b.backup_drives[b.backup_drive_count++] = std::string(1, letter);
@@ -118,8 +120,8 @@ void show_medium_drive_window() {
   BackupState& b = backup_state();
   RunState& s = rs();
   DriveEntryWindow w;
-  w.label1 = plain_text(9907);
-  w.cancel_caption = "&" + plain_text(9603);
+  w.label1 = plain_text(text_drive);
+  w.cancel_caption = "&" + plain_text(text_cancel);
   s.exit_key = 27;
   b.medium_drive = platform::current_drive();
   if (b.backup_mode == 0) {
@@ -134,7 +136,7 @@ void show_medium_drive_window() {
   w.on_ok = [](const std::string& typed) {
     // Edit1 converts to upper case as the user types.
     const std::string entry = upper_ascii(typed);
-    if (!check_letter(entry, all_drive_letters, 0, 9406)) {
+    if (!check_letter(entry, all_drive_letters, 0, error_drive_letter_wanted)) {
       rs().exit_key = 27;  // the error window must not turn a later cancel into a confirmation
       return false;
     }

@@ -16,13 +16,13 @@
 #include "platform/record_file.h"
 #include "runtime/constants.h"
 #include "runtime/master_record.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
 
 namespace {
 
-constexpr uint16_t help_restore_failed = 942;
 // Records are written in runs of up to this many bytes (at least one record, as the set's record
 // sizes stay below the block size).
 constexpr std::size_t write_run_bytes = 256 * 1024;
@@ -43,7 +43,7 @@ bool ensure_sequence_file() {
 
   if (s.restore_unattended == 0) {
     s.msg_insert = std::string(1, backup_state().medium_drive);
-    show_info(9407, 0, true);
+    show_info(info_set_numbers_new, 0, true);
     if (s.exit_key == 27) return false;
   }
   uint8_t zeros[sequence_record_size] = {};
@@ -124,7 +124,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
     s.io_code = platform::take_io_result();
     // A data file that ends early: only items that arrived whole may be used.
     std::size_t valid = backup_block_size;
-    if (s.io_code == platform::kReadPastEnd) {
+    if (s.io_code == platform::read_past_end) {
       valid = got;
     } else if (s.io_code != 0) {
       platform::close(out);
@@ -132,7 +132,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
     }
     const int64_t before = platform::file_pos(out);
     if (!restore_block(block.data(), valid, out, entry.record_size, records, items)) {
-      if (s.io_code == 0) s.io_code = platform::kReadPastEnd;
+      if (s.io_code == 0) s.io_code = platform::read_past_end;
       platform::close(out);
       return false;
     }
@@ -156,7 +156,7 @@ bool put_files_in_place(const std::vector<std::string>& names) {
   // A set without a master file leaves the old one in place.
   if (!master.empty()) {
     const int gone = platform::erase_file(final_path(std::string(master_file_name)));
-    if (gone != 0 && gone != platform::kFileNotFound) {
+    if (gone != 0 && gone != platform::file_not_found) {
       s.io_code = gone;
       return false;
     }
@@ -214,12 +214,12 @@ void finish_restore() {
   if (s.run_ok == 1) {
     show_progress(true);
     s.msg_insert = num_to_str(b.set_number) + " von Laufwerk " + std::string(1, b.medium_drive);
-    show_info(9415, 0, false);
+    show_info(info_restore_done, 0, false);
   } else if (s.exit_key == 27) {
-    show_info(9408, 0, false);
+    show_info(info_restore_cancelled, 0, false);
     s.exit_key = 27;  // the caller learns of the cancellation, not of the message's OK
   } else {
-    show_info(9409, help_restore_failed, false);
+    show_info(info_restore_failed, help_restore_failed, false);
     // Without the master file the application sees the data as incomplete.
     platform::erase_file(std::string(data_dir) + std::string(master_file_name));
   }

@@ -22,7 +22,7 @@ void scan_drives() {
     // The platform layer never prompts for a medium, so nothing needs switching off here.
     std::vector<platform::DirEntry> entries;
     const std::string pattern = std::string(1, letter) + ":\\" + std::string(install_folder);
-    platform::find_entries(pattern, platform::kAttrAnyFile, entries);
+    platform::find_entries(pattern, platform::attr_any_file, entries);
     for (const auto& e : entries) {
       if (upper_ascii(e.name) != install_folder) continue;
       if (s.found_drive_count < s.found_drives.size()) {

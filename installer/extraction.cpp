@@ -51,13 +51,13 @@ int transfer_chunks(platform::RecordFile& stream, uint16_t count, platform::Reco
   for (uint16_t c = 0; c < count; ++c) {
     uint8_t header[archive_chunk_header];
     if (platform::read_records(stream, header, sizeof header) < sizeof header)
-      return failure_code(platform::kReadPastEnd);
+      return failure_code(platform::read_past_end);
     const uint16_t len = get_u16le(header);
-    if (len > archive_chunk_max) return platform::kReadPastEnd;
+    if (len > archive_chunk_max) return platform::read_past_end;
     if (platform::read_records(stream, chunk_buffer.data(), len) < len)
-      return failure_code(platform::kReadPastEnd);
+      return failure_code(platform::read_past_end);
     if (target != nullptr && platform::write_records(*target, chunk_buffer.data(), len) < len)
-      return failure_code(platform::kDiskFull);
+      return failure_code(platform::disk_full);
   }
   return 0;
 }
@@ -93,7 +93,7 @@ void extract_archive() {
 
   // A count the record cannot hold: nothing is written from such an archive.
   if (dir.count > archive_max_entries) {
-    rs().io_code = platform::kReadPastEnd;
+    rs().io_code = platform::read_past_end;
     return report_extract_error(step_create_target, "");
   }
 
@@ -105,7 +105,7 @@ void extract_archive() {
     wait_ms(10);
 
     if (!lands_in_install_folder(entry.name, platform::current_dir())) {
-      rs().io_code = platform::kAccessDenied;
+      rs().io_code = platform::access_denied;
       return report_extract_error(step_create_target, entry.name);
     }
     // As an unpacker does, a link in the entry's place is replaced, never written through.
@@ -115,7 +115,7 @@ void extract_archive() {
     rs().io_code = platform::take_io_result();
 
     int damage = 0;
-    if (rs().io_code == platform::kSharingViolation && is_pdf_name(entry.name)) {
+    if (rs().io_code == platform::sharing_violation && is_pdf_name(entry.name)) {
       // A document held open by a viewer keeps its old content.
       rs().io_code = 0;
       damage = transfer_chunks(stream, entry.chunk_count, nullptr);

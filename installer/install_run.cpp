@@ -15,6 +15,7 @@
 #include "platform/record_file.h"
 #include "runtime/constants.h"
 #include "runtime/io_check.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/program.h"
 #include "runtime/run_state.h"
@@ -28,8 +29,9 @@ constexpr int64_t bytes_per_unit = 1000000;
 constexpr int64_t units_needed = 10;
 
 const std::string master_path = data_file_path(stamm_file);
-constexpr uint16_t demo_title = 2300;
 constexpr char demo_drive = 'C';
+constexpr int32_t step_open_master = 1;
+constexpr int32_t step_read_master = 2;
 
 const std::string install_folders[] = {
     std::string(install_dir), std::string(install_dir) + "\\TMR", std::string(catalogue_dir),
@@ -49,7 +51,7 @@ void reject_letter() {
 bool lock_installation(const std::string& letter) {
   const int code = platform::lock_folder(letter + ":\\");
   if (code == 0) return true;
-  if (code == platform::kSharingViolation)
+  if (code == platform::sharing_violation)
     ui().message_box(cp1252("Ein anderes Setup installiert gerade auf Laufwerk " + letter +
                             ". Starten Sie das Setup bitte erneut, wenn es beendet ist."));
   else
@@ -102,7 +104,7 @@ bool give_demonstration_data() {
   rs().io_code = try_master_file();
   if (rs().io_code == 0) return true;
   rs().restore_unattended = 1;
-  run_backup_window(demo_title, false, false, demo_drive);
+  run_backup_window(title_demo_data, false, false, demo_drive);
   if (rs().run_ok == 0) return false;
   rs().io_code = try_master_file();
   return rs().io_code == 0;
@@ -115,9 +117,9 @@ void check_data_version() {
   platform::RecordFile f;
   platform::assign(f, master_path, stamm_record_size);
   platform::reset(f);
-  check_io(1, master_file_name);
+  check_io(step_open_master, master_file_name);
   platform::read_record(f, rs().master_rec.data());
-  check_io(2, master_file_name);
+  check_io(step_read_master, master_file_name);
   platform::close(f);
   platform::clear_io_result();
   if (get_data_version(rs().master_rec) != current_data_version) run_conversion();
@@ -130,7 +132,7 @@ void k_okClick() {
   install_on_letter();
   if (rs().run_ok == 1 && give_demonstration_data()) check_data_version();
   if (rs().run_ok == 1)
-    show_info(32, 0, false);
+    show_info(info_installation_done, 0, false);
   else
     ui().message_box("Installation abgebrochen");
   program_end(Text<80>(setup_ui().setup_caption()).str());

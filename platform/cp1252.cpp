@@ -4,7 +4,7 @@
 namespace {
 
 // Unicode code points of the bytes 0x80..0x9F; 0 marks the five unassigned ones.
-constexpr char32_t kHigh[32] = {
+constexpr char32_t high_code_points[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
@@ -12,7 +12,7 @@ constexpr char32_t kHigh[32] = {
 char from_code_point(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
   for (int i = 0; i < 32; ++i)
-    if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<char>(0x80 + i);
+    if (high_code_points[i] != 0 && high_code_points[i] == cp) return static_cast<char>(0x80 + i);
   return '?';
 }
 
@@ -66,7 +66,7 @@ std::string to_utf8(std::string_view bytes) {
   for (char ch : bytes) {
     unsigned char b = static_cast<unsigned char>(ch);
     char32_t cp = b;
-    if (b >= 0x80 && b < 0xA0) cp = kHigh[b - 0x80] ? kHigh[b - 0x80] : U'?';
+    if (b >= 0x80 && b < 0xA0) cp = high_code_points[b - 0x80] ? high_code_points[b - 0x80] : U'?';
     append_utf8(out, cp);
   }
   return out;

@@ -160,20 +160,20 @@ const std::string& drive_table_dir() { return table; }
 DriveRoot drive_root(char letter) {
   DriveRoot r;
   if (!is_letter(letter)) {
-    r.code = kPathNotFound;
+    r.code = path_not_found;
     return r;
   }
   char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   std::string link = table + "/" + lower + ":";
   struct stat st;
   if (lstat(link.c_str(), &st) != 0) {
-    r.code = kPathNotFound;
+    r.code = path_not_found;
     return r;
   }
   KnownRoot& known = known_roots[upper(letter) - 'A'];
   if (stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     known = {};
-    r.code = kNotReady;
+    r.code = not_ready;
     return r;
   }
   struct stat at_known;
@@ -187,7 +187,7 @@ DriveRoot drive_root(char letter) {
   if (r.path.empty() || stat(r.path.c_str(), &at_known) != 0 || !S_ISDIR(at_known.st_mode)) {
     known = {};
     r.path.clear();
-    r.code = kNotReady;
+    r.code = not_ready;
     return r;
   }
   known = KnownRoot{r.path, at_known.st_dev, at_known.st_ino};
@@ -264,8 +264,8 @@ int set_current_dir(std::string_view dos_path) {
   Resolved r = resolve_path(dos_path);
   if (r.code != 0) return r.code;
   struct stat st;
-  if (stat(r.host.c_str(), &st) != 0) return code_from_errno(errno) == kFileNotFound ? kPathNotFound : code_from_errno(errno);
-  if (!S_ISDIR(st.st_mode)) return kPathNotFound;
+  if (stat(r.host.c_str(), &st) != 0) return code_from_errno(errno) == file_not_found ? path_not_found : code_from_errno(errno);
+  if (!S_ISDIR(st.st_mode)) return path_not_found;
   cur_drive = r.drive;
   folders[cur_drive - 'A'] = split(r.dos.substr(2));
   return 0;

@@ -78,7 +78,7 @@ int make_dir(std::string_view dos_path) {
   if (int code = prepare(dos_path, host)) return code;
   if (::mkdir(host.c_str(), 0755) == 0) return 0;
   int err = errno;
-  if (err == ENOENT) return kPathNotFound;
+  if (err == ENOENT) return path_not_found;
   return code_from_errno(err);
 }
 
@@ -93,7 +93,7 @@ int erase_file(std::string_view dos_path) {
   std::string host;
   if (int code = prepare(dos_path, host)) return code;
   struct stat st;
-  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return access_denied;
   if (unlink(host.c_str()) == 0) return 0;
   return code_from_errno(errno);
 }
@@ -105,7 +105,7 @@ int rename_file(std::string_view from_dos, std::string_view to_dos) {
   if (r.code != 0) return r.code;
   to = r.host;
   struct stat st;
-  if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return access_denied;
   if (::rename(from.c_str(), to.c_str()) == 0) return 0;
   return code_from_errno(errno);
 }
@@ -145,7 +145,7 @@ int lock_folder(std::string_view dos_path) {
     for (const HeldLock& h : held_locks)
       if (h.dev == st.st_dev && h.ino == st.st_ino) code = -1;
     if (code == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
-      code = errno == EWOULDBLOCK ? kSharingViolation : code_from_errno(errno);
+      code = errno == EWOULDBLOCK ? sharing_violation : code_from_errno(errno);
   }
   if (code != 0) {
     ::close(fd);
@@ -168,7 +168,7 @@ int open_folder(std::string_view dos_folder, std::string& host, DIR*& d) {
   d = opendir(host.c_str());
   if (d != nullptr) return 0;
   const int code = code_from_errno(errno);
-  return code == kFileNotFound ? kPathNotFound : code;
+  return code == file_not_found ? path_not_found : code;
 }
 }  // namespace
 
@@ -195,17 +195,17 @@ int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEnt
     if (!dos_pattern_match(pattern, dos_name)) continue;
     struct stat st;
     if (stat((host + "/" + name).c_str(), &st) != 0) continue;
-    int attr = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
-    if (name[0] == '.') attr |= kAttrHidden;
-    if (access((host + "/" + name).c_str(), W_OK) != 0) attr |= kAttrReadOnly;
-    if ((attr & kAttrDirectory) && !(attr_mask & kAttrDirectory)) continue;
-    if ((attr & kAttrHidden) && !(attr_mask & kAttrHidden)) continue;
+    int attr = S_ISDIR(st.st_mode) ? attr_directory : attr_archive;
+    if (name[0] == '.') attr |= attr_hidden;
+    if (access((host + "/" + name).c_str(), W_OK) != 0) attr |= attr_read_only;
+    if ((attr & attr_directory) && !(attr_mask & attr_directory)) continue;
+    if ((attr & attr_hidden) && !(attr_mask & attr_hidden)) continue;
     out.push_back(DirEntry{dos_name, static_cast<int64_t>(st.st_mtime), attr});
   }
   closedir(d);
   // Host directories have no order of their own; the name order keeps runs repeatable.
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return out.empty() ? kFileNotFound : 0;
+  return out.empty() ? file_not_found : 0;
 }
 
 int folder_names(std::string_view dos_folder, std::vector<std::string>& out) {

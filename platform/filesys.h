@@ -31,14 +31,12 @@ int lock_folder(std::string_view dos_path);
 void release_folder_locks();
 
 // Attribute mask of a directory search.
-enum : int {
-  kAttrReadOnly = 0x01,
-  kAttrHidden = 0x02,
-  kAttrSystem = 0x04,
-  kAttrDirectory = 0x10,
-  kAttrArchive = 0x20,
-  kAttrAnyFile = 0x3F,
-};
+constexpr int attr_read_only = 0x01;
+constexpr int attr_hidden = 0x02;
+constexpr int attr_system = 0x04;
+constexpr int attr_directory = 0x10;
+constexpr int attr_archive = 0x20;
+constexpr int attr_any_file = 0x3F;
 
 struct DirEntry {
   std::string name;     // as stored on the disk
@@ -46,8 +44,8 @@ struct DirEntry {
   int attr = 0;
 };
 // Searches "folder\pattern" (DOS wildcards * and ?, "*.*" = all, letter case ignored). Plain files
-// are always admitted; folders only with kAttrDirectory, names beginning with "." only with
-// kAttrHidden. Returns 0 (found), 2 (nothing matched) or 3/21 (no such folder or drive).
+// are always admitted; folders only with attr_directory, names beginning with "." only with
+// attr_hidden. Returns 0 (found), 2 (nothing matched) or 3/21 (no such folder or drive).
 int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out);
 bool dos_pattern_match(std::string_view pattern, std::string_view name);
 // Names of every entry of a folder (links and folders included, "." and ".." not) in

@@ -24,21 +24,21 @@ int peek_io_result() { return pending; }
 int code_from_errno(int err) {
   switch (err) {
     case 0: return 0;
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
+    case ENOENT: return file_not_found;
+    case ENOTDIR: return path_not_found;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EEXIST: return kAccessDenied;
-    case EROFS: return kWriteProtected;
+    case EEXIST: return access_denied;
+    case EROFS: return write_protected;
     case ENOSPC:
-    case EDQUOT: return kDiskFull;
-    case EWOULDBLOCK: return kSharingViolation;
+    case EDQUOT: return disk_full;
+    case EWOULDBLOCK: return sharing_violation;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-    case EIO: return kNotReady;
-    default: return kAccessDenied;
+    case EIO: return not_ready;
+    default: return access_denied;
   }
 }
 

@@ -5,18 +5,16 @@
 namespace platform {
 
 // Result codes, as the old system numbers them.
-enum : int {
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kAccessDenied = 5,
-  kWriteProtected = 19,
-  kNotReady = 21,
-  kSharingViolation = 32,
-  kDiskFull = 112,
-  kReadPastEnd = 100,
-  kNotAssigned = 102,
-  kNotOpen = 103,
-};
+constexpr int file_not_found = 2;
+constexpr int path_not_found = 3;
+constexpr int access_denied = 5;
+constexpr int write_protected = 19;
+constexpr int not_ready = 21;
+constexpr int sharing_violation = 32;
+constexpr int disk_full = 112;
+constexpr int read_past_end = 100;
+constexpr int not_assigned = 102;
+constexpr int not_open = 103;
 
 // Records a failure (code != 0 replaces the pending code; 0 is ignored).
 void fail_io(int code);

@@ -23,11 +23,11 @@ FileMode mode = FileMode::read_write;
 // ENOENT names a missing file (2) or, when its folder is missing too, a missing path (3).
 int open_error(const std::string& host, int err) {
   int code = code_from_errno(err);
-  if (code != kFileNotFound) return code;
+  if (code != file_not_found) return code;
   std::string parent = host.substr(0, host.find_last_of('/'));
   struct stat st;
-  if (parent.empty() || (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return kFileNotFound;
-  return kPathNotFound;
+  if (parent.empty() || (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return file_not_found;
+  return path_not_found;
 }
 
 // Resolves the file's name and counts one operation; 0 or the code to fail with.
@@ -41,11 +41,11 @@ int prepare(RecordFile& f) {
 // Checks an operation on an open file: assigned, open, not failed by injection.
 bool usable(RecordFile& f) {
   if (!f.assigned) {
-    fail_io(kNotAssigned);
+    fail_io(not_assigned);
     return false;
   }
   if (!f.is_open()) {
-    fail_io(kNotOpen);
+    fail_io(not_open);
     return false;
   }
   if (int code = fault_check(f.host)) {
@@ -66,7 +66,7 @@ int regular_or_refused(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return kAccessDenied;
+    return access_denied;
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -91,7 +91,7 @@ void create_regular(RecordFile& f) {
   if (int code = regular_or_refused(fd)) return fail_io(code);
   if (locked_elsewhere(fd)) {
     ::close(fd);
-    return fail_io(kSharingViolation);
+    return fail_io(sharing_violation);
   }
   if (ftruncate(fd, 0) != 0) {
     int err = errno;
@@ -115,7 +115,7 @@ void assign(RecordFile& f, std::string_view dos_name, uint32_t record_size) {
 }
 
 void reset(RecordFile& f) {
-  if (!f.assigned) return fail_io(kNotAssigned);
+  if (!f.assigned) return fail_io(not_assigned);
   drop_descriptor(f);
   if (int code = prepare(f)) return fail_io(code);
   // Read-write openings do not write through a link: a link is opened for reading only, so
@@ -133,14 +133,14 @@ void reset(RecordFile& f) {
 }
 
 void rewrite(RecordFile& f) {
-  if (!f.assigned) return fail_io(kNotAssigned);
+  if (!f.assigned) return fail_io(not_assigned);
   drop_descriptor(f);
   if (int code = prepare(f)) return fail_io(code);
   create_regular(f);
 }
 
 void rewrite_replacing_link(RecordFile& f) {
-  if (!f.assigned) return fail_io(kNotAssigned);
+  if (!f.assigned) return fail_io(not_assigned);
   drop_descriptor(f);
   if (int code = prepare(f)) return fail_io(code);
   struct stat st;
@@ -152,7 +152,7 @@ void rewrite_replacing_link(RecordFile& f) {
 void seek(RecordFile& f, int64_t record) {
   if (!usable(f)) return;
   if (record < 0 || lseek(f.fd, static_cast<off_t>(record) * f.record_size, SEEK_SET) < 0)
-    fail_io(kReadPastEnd);
+    fail_io(read_past_end);
 }
 
 bool read_record(RecordFile& f, void* buf, std::size_t* got) {
@@ -173,7 +173,7 @@ bool read_record(RecordFile& f, void* buf, std::size_t* got) {
   }
   if (got) *got = done;
   if (done < f.record_size) {
-    fail_io(kReadPastEnd);
+    fail_io(read_past_end);
     return false;
   }
   return true;
@@ -207,7 +207,7 @@ std::size_t write_records(RecordFile& f, const void* buf, std::size_t count) {
     ssize_t n = ::write(f.fd, p + done, want - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      fail_io(n < 0 ? (errno == EBADF ? kAccessDenied : code_from_errno(errno)) : kDiskFull);
+      fail_io(n < 0 ? (errno == EBADF ? access_denied : code_from_errno(errno)) : disk_full);
       break;
     }
     done += static_cast<std::size_t>(n);
@@ -275,8 +275,8 @@ RecordFile::~RecordFile() {
 }
 
 void close(RecordFile& f) {
-  if (!f.assigned) return fail_io(kNotAssigned);
-  if (!f.is_open()) return fail_io(kNotOpen);
+  if (!f.assigned) return fail_io(not_assigned);
+  if (!f.is_open()) return fail_io(not_open);
   int code = fault_check(f.host);
   if (::close(f.fd) != 0 && code == 0) code = code_from_errno(errno);
   f.fd = -1;
@@ -284,11 +284,11 @@ void close(RecordFile& f) {
 }
 
 void erase(RecordFile& f) {
-  if (!f.assigned) return fail_io(kNotAssigned);
-  if (f.is_open()) return fail_io(kAccessDenied);
+  if (!f.assigned) return fail_io(not_assigned);
+  if (f.is_open()) return fail_io(access_denied);
   if (int code = prepare(f)) return fail_io(code);
   struct stat st;
-  if (lstat(f.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail_io(kAccessDenied);
+  if (lstat(f.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail_io(access_denied);
   if (unlink(f.host.c_str()) != 0) fail_io(open_error(f.host, errno));
 }
 

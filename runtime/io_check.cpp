@@ -8,6 +8,7 @@
 #include "runtime/bytes.h"
 #include "runtime/catalogue.h"
 #include "runtime/master_record.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/program.h"
 #include "runtime/run_state.h"
@@ -36,7 +37,9 @@ void check_io(int32_t step, std::string_view file) {
 }
 
 std::string fatal_message(int32_t step, int32_t code) {
-  return Text<80>(error_text(9603) + " " + num_to_str(step, 4) + ":" + num_to_str(code, 3)).str();
+  return Text<80>(error_text(error_fatal_file_access) + " " + num_to_str(step, 4) + ":" +
+                  num_to_str(code, 3))
+      .str();
 }
 
 void fatal_io_error(int32_t step, int32_t code, std::string_view file) {
@@ -44,7 +47,7 @@ void fatal_io_error(int32_t step, int32_t code, std::string_view file) {
   if (!file.empty())
     ui().note("fatal stop at step " + std::to_string(step) + ", code " + std::to_string(code) +
               ": " + std::string(file));
-  const std::string title = plain_text(9929);
+  const std::string title = plain_text(text_fatal_error);
   show_text_box(title, message, 0);
   record_error(2, step, code);
   run_cleanup();
@@ -54,7 +57,7 @@ void fatal_io_error(int32_t step, int32_t code, std::string_view file) {
 }
 
 void report_error(int32_t number) {
-  const Text<80> message(error_text(9602) + " " + num_to_str(number));
+  const Text<80> message(error_text(error_internal) + " " + num_to_str(number));
   show_text_box("", message, 0);
   record_error(4, number, 0);
   run_cleanup();

@@ -5,6 +5,7 @@
 #include "platform/system.h"
 #include "runtime/catalogue.h"
 #include "runtime/master_record.h"
+#include "runtime/message_numbers.h"
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
 
@@ -39,11 +40,11 @@ void show_info(uint16_t number, uint16_t help_topic, bool cancel_allowed) {
   InfoWindow w;
   w.cancel_enabled = cancel_allowed;
   w.help_enabled = rs().help_no != 0;
-  w.caption = number_caption(9609, number);
+  w.caption = number_caption(text_information, number);
   w.text = text;
   w.error_style = false;
-  w.cancel_caption = button_caption(9603);
-  w.help_caption = button_caption(9608);
+  w.cancel_caption = button_caption(text_cancel);
+  w.help_caption = button_caption(text_help);
   w.on_help = show_help;
   w.before_show = [] { signal_tone(false); };
   set_exit_key_from(ui().show_info_window(w));
@@ -56,11 +57,11 @@ void show_error(uint16_t number, uint16_t help_topic) {
   InfoWindow w;
   w.cancel_enabled = false;
   w.help_enabled = rs().help_no != 0;
-  w.help_caption = button_caption(9608);
+  w.help_caption = button_caption(text_help);
   w.text = text;
   w.error_style = true;
-  w.caption = number_caption(9602, number);
-  w.cancel_caption = button_caption(9603);
+  w.caption = number_caption(text_error, number);
+  w.cancel_caption = button_caption(text_cancel);
   w.on_help = show_help;
   w.before_show = [] { signal_tone(false); };
   ui().show_info_window(w);
@@ -75,8 +76,8 @@ void show_text_box(const std::string& title, const std::string& text, uint16_t h
   w.caption = Text<40>(title).str();
   w.text = Text<80>(text).str();
   w.error_style = false;
-  w.cancel_caption = button_caption(9603);
-  w.help_caption = button_caption(9608);
+  w.cancel_caption = button_caption(text_cancel);
+  w.help_caption = button_caption(text_help);
   w.on_help = show_help;
   w.before_show = [] { signal_tone(true); };
   ui().show_info_window(w);
@@ -88,13 +89,13 @@ void ask_question(uint16_t number, uint16_t help_topic, bool default_answer, boo
   const std::string question = Text<164>(question_text(number) + "?").str();
   rs().help_no = help_topic;
   QuestionWindow w;
-  w.yes_caption = button_caption(9606);
-  w.no_caption = button_caption(9607);
-  w.cancel_caption = button_caption(9603);
-  w.help_caption = button_caption(9608);
+  w.yes_caption = button_caption(text_yes);
+  w.no_caption = button_caption(text_no);
+  w.cancel_caption = button_caption(text_cancel);
+  w.help_caption = button_caption(text_help);
   w.cancel_enabled = cancel_allowed;
   w.help_enabled = rs().help_no != 0;
-  w.caption = number_caption(9605, number);
+  w.caption = number_caption(text_question, number);
   w.text = question;
   w.default_yes = rs().question_answer == 1;
   w.on_help = show_help;
@@ -117,10 +118,10 @@ void ask_question(uint16_t number, uint16_t help_topic, bool default_answer, boo
 }
 
 void show_help() {
-  if (rs().help_no == 0) rs().help_no = 965;
+  if (rs().help_no == 0) rs().help_no = help_general;
   HelpWindow w;
-  w.caption = plain_text(9608) + " (" + std::to_string(rs().help_no) + ")";
-  w.close_caption = button_caption(9604);
+  w.caption = plain_text(text_help) + " (" + std::to_string(rs().help_no) + ")";
+  w.close_caption = button_caption(text_close);
   for (int line = 0; line < 10; ++line)
     w.lines[line] = catalogue_lookup('H', static_cast<uint16_t>(rs().help_no * 10 + line), {});
   ui().show_help_window(w);

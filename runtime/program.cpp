@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "runtime/catalogue.h"
 #include "runtime/constants.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/ui.h"
 #include "runtime/utilities.h"
@@ -33,7 +34,7 @@ void program_start(Procedure cleanup) {
 
   std::vector<platform::DirEntry> found;
   rs().io_code = platform::find_entries(rs().data_drive + std::string(install_dir),
-                                        platform::kAttrDirectory, found);
+                                        platform::attr_directory, found);
   if (rs().io_code != 0) {
     ui().message_box(cp1252("Ordner \\WTELMORD gelöscht oder in einen Unterordner verschoben."));
     return;
@@ -66,7 +67,7 @@ void program_start(Procedure cleanup) {
   const int64_t free = platform::free_space(platform::current_drive());
   if (free < required_free_bytes) {  // -1 when the query fails
     s.msg_insert = "10";
-    show_info(9601, 0, false);
+    show_info(info_low_disk_space, 0, false);
     return;
   }
   s.run_ok = 1;
@@ -103,7 +104,7 @@ void program_end(const std::string& caption) {
 
   ClosingScreen screen;
   screen.wide_desktop = wide_desktop();
-  screen.label1 = plain_text(9610);
+  screen.label1 = plain_text(text_goodbye);
   screen.caption = Text<80>(caption).str();
   screen.close_after_ms = 2000;
   ui().show_closing_screen(screen);

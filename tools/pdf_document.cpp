@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kLinesPerPage = 48;
+constexpr int lines_per_page = 48;
 
 // A PDF literal string: backslash, parentheses and control bytes escaped.
 std::string literal(const std::string& s) {
@@ -36,7 +36,7 @@ std::string page_stream(const std::string& title, const std::vector<std::string>
 }  // namespace
 
 std::string make_pdf(const std::string& title, const std::vector<std::string>& lines) {
-  std::size_t pages = lines.empty() ? 1 : (lines.size() + kLinesPerPage - 1) / kLinesPerPage;
+  std::size_t pages = lines.empty() ? 1 : (lines.size() + lines_per_page - 1) / lines_per_page;
   // Objects: 1 catalogue, 2 page tree, 3 font, 4 info, then per page: page, content.
   std::vector<std::string> objects(4 + 2 * pages);
   std::string kids;
@@ -46,8 +46,8 @@ std::string make_pdf(const std::string& title, const std::vector<std::string>& l
   objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
   objects[3] = "<< /Title " + literal(title) + " /Producer (telmor-medium) >>";
   for (std::size_t p = 0; p < pages; ++p) {
-    std::size_t first = p * kLinesPerPage;
-    std::size_t count = std::min<std::size_t>(kLinesPerPage, lines.size() - std::min(first, lines.size()));
+    std::size_t first = p * lines_per_page;
+    std::size_t count = std::min<std::size_t>(lines_per_page, lines.size() - std::min(first, lines.size()));
     std::string stream = page_stream(title, lines, first, count);
     objects[4 + 2 * p] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
                          std::to_string(6 + 2 * p) + " 0 R >>";

@@ -4,6 +4,7 @@
 #include "platform/record_file.h"
 #include "runtime/catalogue.h"
 #include "runtime/io_check.h"
+#include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
 #include "runtime/ui.h"
@@ -15,13 +16,24 @@
 
 namespace {
 
+// Steps of the row file's reads, as check_io reports them.
+struct RowReadSteps {
+  int32_t seek;
+  int32_t read;
+};
+constexpr RowReadSteps steps_for_drawing = {101, 102};
+constexpr RowReadSteps steps_for_click = {105, 106};
+constexpr RowReadSteps steps_for_enter = {107, 108};
+constexpr int32_t step_seek_first_row = 103;
+constexpr int32_t step_read_rows = 104;
+
 // Positions list_file at the record behind a grid row and reads it into list_row.
-void read_row_of(const std::string& column0, int seek_step, int read_step) {
+void read_row_of(const std::string& column0, RowReadSteps steps) {
   ViewerState& v = viewer_state();
   platform::seek(v.list_file, record_of_row(column0));
-  check_io(seek_step);
+  check_io(steps.seek);
   platform::read_record(v.list_file, v.list_row.data());
-  check_io(read_step);
+  check_io(steps.read);
 }
 
 RowStyle style_of(const ListRow& r) {
@@ -48,9 +60,9 @@ void run_table_viewer() {
 
   TableViewerWindow w;
   w.caption = rs().dialog_title.str();
-  w.ende_caption = "&" + plain_text(9604);
-  w.druck_caption = "&" + plain_text(9510);
-  w.hilfe_caption = "&" + plain_text(9608);
+  w.close_caption = "&" + plain_text(text_close);
+  w.print_caption = "&" + plain_text(text_print);
+  w.help_caption = "&" + plain_text(text_help);
   rs().exit_key = 27;
   w.print_enabled = v.list_print_allowed != 0;
   w.help_enabled = rs().help_no != 0;
@@ -73,11 +85,11 @@ void run_table_viewer() {
   w.current_row = current_row(d);
 
   platform::seek(v.list_file, 0);
-  check_io(103);
+  check_io(step_seek_first_row);
   w.cells.push_back(header_cells(header_line(d), chars, separators));
   for (int i = 1; i <= rows; ++i) {
     platform::read_record(v.list_file, v.list_row.data());
-    check_io(104);
+    check_io(step_read_rows);
     w.cells.push_back(row_cells(i, row_text(v.list_row), v.keep_tilde == 1, chars, separators));
   }
 
@@ -86,20 +98,20 @@ void run_table_viewer() {
   w.look = [view](int row, int column, bool selected) {
     const std::string& cell = view->cells[row][column];
     if (row == 0) return header_cell_look(cell, column);
-    read_row_of(view->cells[row][0], 101, 102);
+    read_row_of(view->cells[row][0], steps_for_drawing);
     return data_cell_look(cell, column, style_of(viewer_state().list_row), view->pick_mode, selected);
   };
   w.on_choose = [view](int row, bool by_enter) {
     if (!view->pick_mode || row < 1 || row >= static_cast<int>(view->cells.size())) return false;
     if (!by_enter && viewer_state().row_action_on == 1) {
-      read_row_of(view->cells[row][0], 105, 106);
+      read_row_of(view->cells[row][0], steps_for_click);
       if (is_set(viewer_state().row_action_proc)) viewer_state().row_action_proc();
       return false;
     }
     if (by_enter)
-      read_row_of(view->cells[row][0], 107, 108);
+      read_row_of(view->cells[row][0], steps_for_enter);
     else
-      read_row_of(view->cells[row][0], 105, 106);
+      read_row_of(view->cells[row][0], steps_for_click);
     viewer_state().row_chosen = 1;
     rs().exit_key = 13;
     set_current_row(current_list(), static_cast<uint16_t>(row));

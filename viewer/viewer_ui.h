@@ -17,7 +17,8 @@ struct TableCellLook {
 
 struct TableViewerWindow {
   std::string caption;
-  std::string ende_caption, druck_caption, hilfe_caption;  // "&" + T9604, T9510, T9608
+  // Captions of button_ende, button_druck and button_hilfe: "&" + T9604, T9510, T9608.
+  std::string close_caption, print_caption, help_caption;
   bool print_enabled = false;
   bool help_enabled = false;
   bool pick_mode = false;            // whole rows selected; Enter, double click and F1 work

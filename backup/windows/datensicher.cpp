@@ -11,15 +11,15 @@
 #include "runtime/windows/label_text.h"
 
 namespace {
-constexpr int kClientWidth = 549;
-constexpr int kClientHeight = 231;
-constexpr int kBackupLeft = 210;
-constexpr int kBackupTop = 164;
-constexpr double kTimerSeconds = 0.010;
+constexpr int client_width = 549;
+constexpr int client_height = 231;
+constexpr int backup_left = 210;
+constexpr int backup_top = 164;
+constexpr double timer_seconds = 0.010;
 // Events are processed at most this often during a run: above screen rate, yet rare enough
 // that a record costs no round trip to the display.
-constexpr uint32_t kPumpIntervalMs = 15;
-const Fl_Color kNavy = fl_rgb_color(0, 0, 128);
+constexpr uint32_t pump_interval_ms = 15;
+const Fl_Color navy = fl_rgb_color(0, 0, 128);
 
 void timer1_cb(void* data) { static_cast<Tdatensicherfrm*>(data)->Timer1Timer(); }
 }  // namespace
@@ -27,9 +27,9 @@ void timer1_cb(void* data) { static_cast<Tdatensicherfrm*>(data)->Timer1Timer();
 Tdatensicherfrm* Tdatensicherfrm::current = nullptr;
 
 Tdatensicherfrm::Tdatensicherfrm(const BackupWindow& w, std::function<void()> work)
-    : Fl_Double_Window(kClientWidth, kClientHeight), spec_(w), work_(std::move(work)) {
+    : Fl_Double_Window(client_width, client_height), spec_(w), work_(std::move(work)) {
   color(FL_BACKGROUND_COLOR);
-  size_range(kClientWidth, kClientHeight, kClientWidth, kClientHeight);
+  size_range(client_width, client_height, client_width, client_height);
   labelsize(11);
   // The engine's window: neither the close box nor Escape may end it.
   callback([](Fl_Widget*, void*) {});
@@ -42,7 +42,7 @@ Tdatensicherfrm::Tdatensicherfrm(const BackupWindow& w, std::function<void()> wo
   Label4->hide();
 
   Label1 = new Fl_Box(20, 72, 517, 20);
-  Label1->labelcolor(kNavy);
+  Label1->labelcolor(navy);
   Label1->labelsize(15);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 
@@ -51,16 +51,16 @@ Tdatensicherfrm::Tdatensicherfrm(const BackupWindow& w, std::function<void()> wo
   ProgressBar1->minimum(0);
   ProgressBar1->maximum(100);
   ProgressBar1->value(0);
-  ProgressBar1->selection_color(kNavy);
+  ProgressBar1->selection_color(navy);
 
   Label2 = new Fl_Box(20, 152, 517, 20);
-  Label2->labelcolor(kNavy);
+  Label2->labelcolor(navy);
   Label2->labelsize(15);
   Label2->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   end();
 
   if (spec_.backing_up)
-    position(kBackupLeft, kBackupTop);
+    position(backup_left, backup_top);
   else
     fltk_ui::centre(this);
 }
@@ -72,7 +72,7 @@ Tdatensicherfrm::~Tdatensicherfrm() {
 
 void Tdatensicherfrm::FormActivate() {
   copy_label(fltk_ui::u8(spec_.caption).c_str());
-  Fl::add_timeout(kTimerSeconds, timer1_cb, this);
+  Fl::add_timeout(timer_seconds, timer1_cb, this);
 }
 
 void Tdatensicherfrm::Timer1Timer() {
@@ -100,7 +100,7 @@ void Tdatensicherfrm::show_progress(int percent, const std::string& line) {
     Label2->redraw();
   }
   const uint32_t now = platform::tick_count();
-  if (!pumped_ || reached_end || now - last_pump_ >= kPumpIntervalMs) {
+  if (!pumped_ || reached_end || now - last_pump_ >= pump_interval_ms) {
     pumped_ = true;
     last_pump_ = now;
     Fl::check();

@@ -14,7 +14,7 @@
 #include "runtime/windows/window_keys.h"
 
 namespace {
-constexpr int kItemHeight = 20;
+constexpr int item_height = 20;
 }
 
 Tinputzeiglwsfrm::Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w) : Fl_Double_Window(478, 315) {
@@ -34,12 +34,12 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w) : Fl_Double
   Label3->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 
   const int count = static_cast<int>(w.items.size());
-  RadioGroup1 = new Fl_Group(96, 88, 185, kItemHeight * count + 32, "Laufwerke");
+  RadioGroup1 = new Fl_Group(96, 88, 185, item_height * count + 32, "Laufwerke");
   RadioGroup1->box(FL_ENGRAVED_FRAME);
   RadioGroup1->labelsize(11);
   RadioGroup1->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
   for (int i = 0; i < count; ++i) {
-    auto* item = new Fl_Round_Button(104, 88 + 16 + kItemHeight * i, 169, kItemHeight);
+    auto* item = new Fl_Round_Button(104, 88 + 16 + item_height * i, 169, item_height);
     item->type(FL_RADIO_BUTTON);
     item->copy_label(label_text(w.items[i]).c_str());
     item->labelsize(11);

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kDefaultFontSize = 11;  // 8 pt
-constexpr int kTenPointSize = 13;     // 10 pt
+constexpr int default_font_size = 11;  // 8 pt
+constexpr int ten_point_size = 13;      // 10 pt
 const Fl_Color navy = fl_rgb_color(0, 0, 128);
 
 Tsetupfrm* the_form = nullptr;
@@ -88,7 +88,7 @@ void PlainLabel::set_text(const std::string& cp1252_text) {
 Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   label("Installationsprogramm für TELMOR Quendora");
   size_range(client_width, client_height, client_width, client_height);  // fixed border
-  labelsize(kDefaultFontSize);
+  labelsize(default_font_size);
   // The close box and Escape leave like "Abbrechen", and not at all once the run has begun.
   callback([](Fl_Widget* w, void*) {
     auto* form = static_cast<Tsetupfrm*>(w);
@@ -96,20 +96,20 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   });
 
   Label1 = new PlainLabel(363, 248, 173, 13);
-  Label1->labelsize(kDefaultFontSize);
+  Label1->labelsize(default_font_size);
   Label1->set_text(cp1252("Fischzucht-Bestandsführung"));
 
   Label5 = new PlainLabel(8, 280, 513, 25);
   Label5->labelfont(FL_HELVETICA_BOLD);
-  Label5->labelsize(kTenPointSize);
+  Label5->labelsize(ten_point_size);
   Label5->labelcolor(navy);
 
   k_ok = new Fl_Return_Button(96, 336, 113, 33, "OK");
-  k_ok->labelsize(kDefaultFontSize);
+  k_ok->labelsize(default_font_size);
   k_ok->callback([](Fl_Widget* b, void*) { form_of(b)->k_okClick(); });
 
   k_esc = new Fl_Button(280, 335, 113, 33, "Abbrechen");
-  k_esc->labelsize(kDefaultFontSize);
+  k_esc->labelsize(default_font_size);
   k_esc->image(cancel_symbol());
   // FLTK draws a button's image unchanged when the button is disabled: give it a faded copy.
   if (cancel_symbol() != nullptr) {
@@ -122,14 +122,14 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   k_esc->callback([](Fl_Widget* b, void*) { form_of(b)->k_escClick(); });
 
   Edit1 = new UpperCaseInput(312, 216, 25, 21);
-  Edit1->textsize(kDefaultFontSize);
+  Edit1->textsize(default_font_size);
   Edit1->value("C");
 
   Label2 = new Fl_Box(24, 216, 281, 41,
                       "Bitte geben Sie das Festplattenlaufwerk an, auf dem TELMOR installiert "
                       "werden soll; i.a. \"c\"");
   Label2->box(FL_NO_BOX);
-  Label2->labelsize(kTenPointSize);
+  Label2->labelsize(ten_point_size);
   Label2->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP);
 
   Image1 = new Fl_Box(368, 16, 169, 225);

@@ -11,18 +11,18 @@
 #include "runtime/windows/window_keys.h"
 
 namespace {
-constexpr int kDefaultFontSize = 11;  // 8 pt
-constexpr int kArialElevenPoint = 15;
-constexpr int kItemHeight = 20;
-constexpr int kGroupFrame = 32;       // caption line and bottom margin of the group
-constexpr int kSmallestSize = 11;
+constexpr int default_font_size = 11;  // 8 pt
+constexpr int arial_eleven_point = 15;
+constexpr int item_height = 20;
+constexpr int group_frame = 32;        // caption line and bottom margin of the group
+constexpr int smallest_size = 11;
 
 // The sans-serif face standing in for Arial runs wider: a label that would reach past the
 // window's right edge gets a smaller size instead of being cut off.
 void fit_to_window(Fl_Box* label, int right_edge) {
   fl_open_display();
   int size = label->labelsize();
-  for (; size > kSmallestSize; --size) {
+  for (; size > smallest_size; --size) {
     fl_font(label->labelfont(), size);
     if (label->x() + static_cast<int>(fl_width(label->label())) <= right_edge) break;
   }
@@ -43,27 +43,27 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
 
   Label1 = new Fl_Box(20, 16, 381, 25);
   Label1->box(FL_NO_BOX);
-  Label1->labelsize(kArialElevenPoint);
+  Label1->labelsize(arial_eleven_point);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   Label1->copy_label(label_text(w.label1).c_str());
 
   Label3 = new Fl_Box(20, 48, 333, 25, "Bitte wählen Sie das entsprechende Laufwerk aus");
   Label3->box(FL_NO_BOX);
-  Label3->labelsize(kArialElevenPoint);
+  Label3->labelsize(arial_eleven_point);
   Label3->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   fit_to_window(Label1, client_width - 8);
   fit_to_window(Label3, client_width - 8);
 
   const int count = static_cast<int>(w.items.size());
-  RadioGroup1 = new Fl_Group(96, 88, 185, kItemHeight * count + kGroupFrame, "Laufwerke");
+  RadioGroup1 = new Fl_Group(96, 88, 185, item_height * count + group_frame, "Laufwerke");
   RadioGroup1->box(FL_ENGRAVED_FRAME);
-  RadioGroup1->labelsize(kDefaultFontSize);
+  RadioGroup1->labelsize(default_font_size);
   RadioGroup1->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
   for (int i = 0; i < count; ++i) {
-    auto* item = new Fl_Round_Button(RadioGroup1->x() + 8, RadioGroup1->y() + 18 + kItemHeight * i,
-                                     RadioGroup1->w() - 16, kItemHeight);
+    auto* item = new Fl_Round_Button(RadioGroup1->x() + 8, RadioGroup1->y() + 18 + item_height * i,
+                                     RadioGroup1->w() - 16, item_height);
     item->type(FL_RADIO_BUTTON);
-    item->labelsize(kDefaultFontSize);
+    item->labelsize(default_font_size);
     item->copy_label(label_text(w.items[static_cast<std::size_t>(i)]).c_str());
     item->callback([](Fl_Widget* b, void* index) {
       static_cast<Tsetupzeiglwsfrm*>(b->window())
@@ -74,7 +74,7 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
   RadioGroup1->end();
 
   button_ok = new Fl_Button(128, 256, 113, 33, "S&chließen");
-  button_ok->labelsize(kDefaultFontSize);
+  button_ok->labelsize(default_font_size);
   button_ok->callback([](Fl_Widget* b, void*) {
     static_cast<Tsetupzeiglwsfrm*>(b->window())->button_okClick();
   });

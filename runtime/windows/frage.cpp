@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr int kDefaultFontSize = 11;
+constexpr int default_font_size = 11;
 
 Tfragefrm* form_of(Fl_Widget* b) { return static_cast<Tfragefrm*>(b->window()); }
 
 Fl_Button* make_button(int x, const std::string& caption) {
   auto* b = new Fl_Button(x, 88, 113, 33);
   b->copy_label(label_text(caption).c_str());
-  b->labelsize(kDefaultFontSize);
+  b->labelsize(default_font_size);
   return b;
 }
 

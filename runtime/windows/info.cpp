@@ -12,7 +12,7 @@
 #include "runtime/windows/window_keys.h"
 
 namespace {
-constexpr int kDefaultFontSize = 11;  // the dialogs' 8-point default font
+constexpr int default_font_size = 11;  // the dialogs' 8-point default font
 }
 
 Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
@@ -23,12 +23,12 @@ Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
   callback([](Fl_Widget*, void*) {});
 
   button_ok = new Fl_Return_Button(56, 96, 113, 33, "&OK");
-  button_ok->labelsize(kDefaultFontSize);
+  button_ok->labelsize(default_font_size);
   button_ok->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_okClick(); });
 
   button_esc = new Fl_Button(224, 96, 113, 33);
   button_esc->copy_label(label_text(w.cancel_caption).c_str());
-  button_esc->labelsize(kDefaultFontSize);
+  button_esc->labelsize(default_font_size);
   button_esc->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_escClick(); });
   if (!w.cancel_enabled) button_esc->deactivate();
 
@@ -41,7 +41,7 @@ Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
 
   button_Hilfe = new Fl_Button(392, 96, 113, 33);
   button_Hilfe->copy_label(label_text(w.help_caption).c_str());
-  button_Hilfe->labelsize(kDefaultFontSize);
+  button_Hilfe->labelsize(default_font_size);
   button_Hilfe->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_HilfeClick(); });
   if (!w.help_enabled) button_Hilfe->deactivate();
 

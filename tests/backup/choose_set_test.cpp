@@ -159,7 +159,7 @@ TEST_F(ChooseSetTest, EqualTimesKeepTheOrderOfTheSearch) {
   for (int n : {31, 12, 47, 5, 20}) put_set(n, 1'650'000'000);
   put_set(99, 1'640'000'000);  // older: first whatever the search order
   std::vector<platform::DirEntry> found;
-  ASSERT_EQ(platform::find_entries("C:\\WSICH-TELMORD\\*.001", platform::kAttrAnyFile, found), 0);
+  ASSERT_EQ(platform::find_entries("C:\\WSICH-TELMORD\\*.001", platform::attr_any_file, found), 0);
   std::vector<uint16_t> expected = {99};
   for (const auto& e : found)
     if (e.name != "TMR00099.001") expected.push_back(static_cast<uint16_t>(std::stoi(e.name.substr(3, 5))));

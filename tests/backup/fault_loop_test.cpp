@@ -113,7 +113,7 @@ TEST_F(FaultLoopTest, BackupWritesAWholeSetOrNoneAndKeepsEarlierSets) {
   const long data_records = records_of(data);
   std::string sequence_before;
   FaultLoop loop;
-  loop.code = platform::kAccessDenied;
+  loop.code = platform::access_denied;
   loop.stop = FaultStop::first_run_without_fault;
   loop.prepare = [&] {
     for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, bytes);
@@ -189,7 +189,7 @@ TEST_F(FaultLoopTest, AReusedNumberHoldsTheOldSetTheNewSetOrNone) {
       EXPECT_FALSE(drives.exists('D', "WSICH-TELMORD/~TMR00001.W01"));
     }
   };
-  EXPECT_GT(fault_loop(prepare, job, check, platform::kAccessDenied), 20);
+  EXPECT_GT(fault_loop(prepare, job, check, platform::access_denied), 20);
 }
 
 // The restore makes a missing sequence file: whole, or not there at all. An empty one (a write
@@ -200,7 +200,7 @@ TEST_F(FaultLoopTest, ASequenceFileTheRestoreMakesIsWholeOrAbsent) {
   run_backup_window(0, true, false, 'D');
   ASSERT_EQ(rs().run_ok, 1);
   FaultLoop loop;
-  loop.code = platform::kDiskFull;
+  loop.code = platform::disk_full;
   loop.stop = FaultStop::first_run_without_fault;
   loop.prepare = [&] {
     platform::erase_file("C:\\WTELMORD\\ss.dat");
@@ -221,7 +221,7 @@ TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
   run_backup_window(0, true, false, 'D');
   ASSERT_EQ(rs().run_ok, 1);
   FaultLoop loop;
-  loop.code = platform::kAccessDenied;
+  loop.code = platform::access_denied;
   loop.stop = FaultStop::first_run_without_fault;
   loop.prepare = [&] {
     for (const auto& [name, bytes] : data) drives.write('C', "WTELMORD/TMR/" + name, "old");

@@ -268,7 +268,7 @@ struct DamageCase {
 
 const DamageCase damage_cases[] = {
     {"stamm.dat missing", [](const TempDrives& d) { fs::remove(d.host('C', tmr + "stamm.dat")); }, 1, {}},
-    {"failure pending from the caller", [](const TempDrives&) { platform::fail_io(platform::kReadPastEnd); }, 1, {}},
+    {"failure pending from the caller", [](const TempDrives&) { platform::fail_io(platform::read_past_end); }, 1, {}},
     {"stamm.dat shorter than a record", [](const TempDrives& d) { d.write('C', tmr + "stamm.dat", pattern(300, 1)); }, 2, {}},
     {"pp.dat missing", [](const TempDrives& d) { fs::remove(d.host('C', tmr + "pp.dat")); }, 9903, {}},
     {"pp.dat shorter than a record", [](const TempDrives& d) { d.write('C', tmr + "pp.dat", pattern(500, 2)); }, 9903, {}},
@@ -330,7 +330,7 @@ TEST_F(Conversion, EveryOperationFailsThenASecondRunCompletes) {
   std::set<int32_t> met;
   int last_phase = 0;
   FaultLoop loop;
-  loop.code = platform::kNotReady;
+  loop.code = platform::not_ready;
   loop.stop = FaultStop::first_run_without_fault;
   loop.prepare = [&] {
     install(files);
@@ -357,10 +357,10 @@ TEST_F(Conversion, EveryOperationFailsThenASecondRunCompletes) {
       ASSERT_NE(step, 0);
       // A failed opening of pp.dat is followed by reads on a closed file, whose code replaces it.
       const uint16_t code = get_error_io_code(rs().master_rec);
-      EXPECT_TRUE(code == platform::kNotReady || code == platform::kNotOpen) << code;
+      EXPECT_TRUE(code == platform::not_ready || code == platform::not_open) << code;
       EXPECT_EQ(file("stamm.dat").substr(134, 4), std::string("\x03" "1.1")) << "version mark written";
     } else {
-      EXPECT_EQ(platform::peek_io_result(), platform::kNotReady);
+      EXPECT_EQ(platform::peek_io_result(), platform::not_ready);
     }
     const int phase = phase_of(step);
     ASSERT_GE(phase, 0) << "caught at step " << step;

@@ -109,7 +109,7 @@ TEST(ExtractionFaults, SuccessOnlyWhenWholeAndNothingOutsideTheInstallation) {
     }
     platform::clear_termination_handlers();
   };
-  const int64_t ops = fault_loop(prepare, job, check, platform::kAccessDenied);
+  const int64_t ops = fault_loop(prepare, job, check, platform::access_denied);
   EXPECT_GT(ops, 20);
   ScriptedUi::uninstall();
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kCatalogueName = "\\WTELMORD\\TDB\\text.txt";
+const std::string catalogue_name = "\\WTELMORD\\TDB\\text.txt";
 
 std::string small_catalogue() {
   return encode_catalogue({{'E', 1, "e"}, {'F', 1, "f"}, {'H', 1, "h"}, {'I', 32, "fertig"},
@@ -64,7 +64,7 @@ class Extraction : public testing::Test {
 
   // A well-formed archive on the medium: the catalogue first, then `items`.
   void put_archive(const std::vector<Item>& items) {
-    std::vector<ArchiveEntry> entries{{kCatalogueName, 1, 0}};
+    std::vector<ArchiveEntry> entries{{catalogue_name, 1, 0}};
     std::string stream = encode_chunks(small_catalogue());
     for (const auto& i : items) {
       entries.push_back({i.name, static_cast<uint16_t>(chunks_for_size(i.content.size())), 0});
@@ -110,7 +110,7 @@ TEST_F(Extraction, WritesEveryEntryShowsEachNameAndEndsWithTheSuccessLine) {
 
 TEST_F(Extraction, EmptySlotIsPassedOverWithoutStatusOrStreamRead) {
   std::string stream = encode_chunks(small_catalogue()) + encode_chunks("third");
-  put_raw(directory_bytes({{kCatalogueName, 1, 0}, {"", 0, 0}, {"\\WTELMORD\\C.DLL", 1, 0}}),
+  put_raw(directory_bytes({{catalogue_name, 1, 0}, {"", 0, 0}, {"\\WTELMORD\\C.DLL", 1, 0}}),
           stream);
   extract_archive();
 
@@ -283,7 +283,7 @@ TEST_F(Extraction, DamagedStreamStopsAtTheEntryWithoutWritingUnreadBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     scripted.ui.events.clear();
-    put_raw(directory_bytes({{kCatalogueName, 1, 0},
+    put_raw(directory_bytes({{catalogue_name, 1, 0},
                              {"\\WTELMORD\\FIRST.DLL", 1, 0},
                              {"\\WTELMORD\\CUT.DLL", c.chunks, 0},
                              {"\\WTELMORD\\NEVER.DLL", 1, 0}}),
@@ -300,7 +300,7 @@ TEST_F(Extraction, DamagedStreamStopsAtTheEntryWithoutWritingUnreadBytes) {
 }
 
 TEST_F(Extraction, CountAboveThirtyWritesNothing) {
-  std::string dir = directory_bytes({{kCatalogueName, 1, 0}});
+  std::string dir = directory_bytes({{catalogue_name, 1, 0}});
   dir[0] = 31;
   put_raw(dir, encode_chunks(small_catalogue()));
   extract_archive();

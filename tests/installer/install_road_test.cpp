@@ -215,7 +215,7 @@ TEST(InstallCrash, EveryStoppedFirstInstallationIsRepairedByTheNextRun) {
     ui.install();
     rs().source_dir = "E:\\\\";
     platform::reset_faults();
-    platform::inject_fault_at(n, platform::kNotReady, true);
+    platform::inject_fault_at(n, platform::not_ready, true);
     const int status = press_ok(ui, "C");
     const int64_t ops = platform::file_op_count();
     platform::reset_faults();

@@ -118,7 +118,7 @@ TEST(Labels, EveryWindowDrawsAnAtSignAsTyped) {
          TableViewerWindow v;
          v.window_width = 800;
          v.window_height = 600;
-         v.ende_caption = v.druck_caption = v.hilfe_caption = given;
+         v.close_caption = v.print_caption = v.help_caption = given;
          return std::make_unique<Tbtabfrm>(v);
        }},
       {"setup window status line", 1,

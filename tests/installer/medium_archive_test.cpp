@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kTool = std::string(TELMOR_BUILD_DIR) + "/telmor-medium";
+const std::string tool_path = std::string(TELMOR_BUILD_DIR) + "/telmor-medium";
 
 struct ToolRun {
   int status;
@@ -31,7 +31,7 @@ struct ToolRun {
 
 ToolRun run_tool(const std::string& args) {
   ToolRun r{-1, {}};
-  FILE* p = popen((kTool + " " + args + " 2>&1").c_str(), "r");
+  FILE* p = popen((tool_path + " " + args + " 2>&1").c_str(), "r");
   if (p == nullptr) return r;
   char buf[512];
   while (std::fgets(buf, sizeof buf, p)) r.output += buf;
@@ -52,7 +52,7 @@ class MediumArchive : public testing::Test {
   fs::path work;
 
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kTool)) << kTool << " is not built";
+    ASSERT_TRUE(fs::exists(tool_path)) << tool_path << " is not built";
     work = fs::path(drives.root()) / "work";
     fs::create_directories(work);
     write_file(work / "src/text.txt",

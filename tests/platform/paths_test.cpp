@@ -193,7 +193,7 @@ TEST(Paths, UmlautNamesMapToUtf8HostNames) {
   drives.write('C', "Ratgeber f\xc3\xbcr Vereine.pdf", "pdf");
   EXPECT_TRUE(platform::file_exists("\\Ratgeber f\xfcr Vereine.pdf"));  // Windows-1252 name
   std::vector<platform::DirEntry> found;
-  ASSERT_EQ(platform::find_entries("C:\\*.pdf", platform::kAttrAnyFile, found), 0);
+  ASSERT_EQ(platform::find_entries("C:\\*.pdf", platform::attr_any_file, found), 0);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].name, "Ratgeber f\xfcr Vereine.pdf");
 }

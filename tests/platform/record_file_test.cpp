@@ -189,16 +189,16 @@ TEST(Filesys, SearchWithPatternsAndAttributes) {
     for (auto& e : out) s += e.name + ";";
     return s;
   };
-  EXPECT_EQ(find_entries("C:\\B\\*.*", kAttrReadOnly | kAttrArchive, out), 0);
+  EXPECT_EQ(find_entries("C:\\B\\*.*", attr_read_only | attr_archive, out), 0);
   EXPECT_EQ(names(), "OTHER;TMR00001.001;tmr00001.w01;");
-  EXPECT_EQ(find_entries("C:\\B\\*.*", kAttrAnyFile, out), 0);
+  EXPECT_EQ(find_entries("C:\\B\\*.*", attr_any_file, out), 0);
   EXPECT_EQ(names(), ".hidden;OTHER;SUBDIR;TMR00001.001;tmr00001.w01;");
-  EXPECT_EQ(find_entries("C:\\b\\TMR?????.W01", kAttrAnyFile, out), 0);
+  EXPECT_EQ(find_entries("C:\\b\\TMR?????.W01", attr_any_file, out), 0);
   EXPECT_EQ(names(), "tmr00001.w01;");
-  EXPECT_EQ(find_entries("C:\\B\\*.xyz", kAttrAnyFile, out), 2);
-  EXPECT_EQ(find_entries("C:\\NONE\\*.*", kAttrAnyFile, out), 3);
-  EXPECT_EQ(find_entries("C:\\subdir", kAttrAnyFile, out), 2);
-  EXPECT_EQ(find_entries("C:\\B\\subdir", kAttrDirectory, out), 0);
+  EXPECT_EQ(find_entries("C:\\B\\*.xyz", attr_any_file, out), 2);
+  EXPECT_EQ(find_entries("C:\\NONE\\*.*", attr_any_file, out), 3);
+  EXPECT_EQ(find_entries("C:\\subdir", attr_any_file, out), 2);
+  EXPECT_EQ(find_entries("C:\\B\\subdir", attr_directory, out), 0);
 }
 
 TEST(Filesys, FoldersExistenceAndFreeSpace) {
@@ -267,15 +267,15 @@ TEST(PlantedFiles, LinksAreNeverWrittenThroughAndFifosAreRefused) {
     int code;
     bool regular_file_after;  // x.dat is then a regular file holding the record
   } cases[] = {
-      {"rewrite over a link", Planted::link, by_rewrite, kAccessDenied, false},
-      {"rewrite over a dangling link", Planted::dangling, by_rewrite, kAccessDenied, false},
-      {"rewrite over a FIFO", Planted::fifo, by_rewrite, kAccessDenied, false},
+      {"rewrite over a link", Planted::link, by_rewrite, access_denied, false},
+      {"rewrite over a dangling link", Planted::dangling, by_rewrite, access_denied, false},
+      {"rewrite over a FIFO", Planted::fifo, by_rewrite, access_denied, false},
       {"replacing a link", Planted::link, by_replacing, 0, true},
       {"replacing a dangling link", Planted::dangling, by_replacing, 0, true},
-      {"replacing over a FIFO", Planted::fifo, by_replacing, kAccessDenied, false},
-      {"read-write opening of a link", Planted::link, by_reset, kAccessDenied, false},
-      {"read-write opening of a dangling link", Planted::dangling, by_reset, kFileNotFound, false},
-      {"read-write opening of a FIFO", Planted::fifo, by_reset, kAccessDenied, false},
+      {"replacing over a FIFO", Planted::fifo, by_replacing, access_denied, false},
+      {"read-write opening of a link", Planted::link, by_reset, access_denied, false},
+      {"read-write opening of a dangling link", Planted::dangling, by_reset, file_not_found, false},
+      {"read-write opening of a FIFO", Planted::fifo, by_reset, access_denied, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,7 +303,7 @@ TEST(PlantedFiles, LinksAreNeverWrittenThroughAndFifosAreRefused) {
   }
   plant(Planted::fifo);
   set_file_mode(FileMode::read_only);
-  EXPECT_EQ(open_code("C:\\x.dat"), kAccessDenied);
+  EXPECT_EQ(open_code("C:\\x.dat"), access_denied);
   set_file_mode(FileMode::read_write);
 }
 
@@ -318,7 +318,7 @@ TEST(Filesys, RenameReplacesTheTargetOrALinkInItsPlace) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(drives.host('C', "old.dat"))));
   EXPECT_EQ(drives.read('C', "outside.dat"), "outside");
   EXPECT_FALSE(drives.exists('C', "new.dat"));
-  EXPECT_EQ(rename_file("C:\\new.dat", "C:\\old.dat"), kFileNotFound);
+  EXPECT_EQ(rename_file("C:\\new.dat", "C:\\old.dat"), file_not_found);
   EXPECT_EQ(sync_folder("C:\\"), 0);
 }
 

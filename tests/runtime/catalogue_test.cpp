@@ -68,7 +68,7 @@ TEST_F(Catalogue, AMissingFileLeavesItsCode) {
   drives.mkdir('C', "WTELMORD/TDB");
   open_catalogue("\\WTELMORD\\TDB");
   EXPECT_FALSE(catalogue_ok);
-  EXPECT_EQ(rs().io_code, platform::kFileNotFound);
+  EXPECT_EQ(rs().io_code, platform::file_not_found);
   EXPECT_EQ(platform::peek_io_result(), 0);
 }
 
@@ -224,7 +224,7 @@ TEST_F(Catalogue, ARecordChangedSinceTheStartIsNotFound) {
 TEST_F(Catalogue, AFetchIgnoresAnEarlierUncheckedCodeAndLeavesNoneBehind) {
   open(window_texts());
   report_missing_texts = 1;
-  platform::fail_io(platform::kAccessDenied);
+  platform::fail_io(platform::access_denied);
   EXPECT_EQ(plain_text(9603), "Abbrechen");
   EXPECT_TRUE(catalogue_ok);
   EXPECT_EQ(platform::peek_io_result(), 0);

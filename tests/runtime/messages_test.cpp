@@ -15,8 +15,8 @@
 namespace {
 
 using Tones = std::vector<std::pair<int, int>>;
-const Tones kLong = {{100, 300}, {200, 300}, {300, 300}, {400, 300}, {500, 300}};
-const Tones kShort = {{300, 100}};
+const Tones long_tones = {{100, 300}, {200, 300}, {300, 300}, {400, 300}, {500, 300}};
+const Tones short_tones = {{300, 100}};
 
 // Presses F1 (runs the window's help action) while an information or question window is open.
 struct F1Ui : ScriptedUi {
@@ -72,7 +72,7 @@ TEST_P(ShowInfo, CaptionButtonsAndExitKey) {
   EXPECT_EQ(w[0].detail, c.buttons);
   EXPECT_EQ(rs().exit_key, c.exit_key);
   EXPECT_EQ(rs().help_no, c.help);
-  EXPECT_EQ(tones, kLong);
+  EXPECT_EQ(tones, long_tones);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShowInfo,
@@ -114,7 +114,7 @@ TEST_F(Messages, ShowErrorIsRedBoldWithoutCancelAndEmptiesItsInsert) {
   EXPECT_EQ(w[0].detail, "-,-,error");
   EXPECT_TRUE(rs().error_insert.empty());
   EXPECT_EQ(rs().exit_key, 13);
-  EXPECT_EQ(tones, kLong);
+  EXPECT_EQ(tones, long_tones);
 }
 
 TEST_F(Messages, ShowTextBoxTakesTheCallersCaptionAndTextCutAndSoundsTheShortSignal) {
@@ -125,7 +125,7 @@ TEST_F(Messages, ShowTextBoxTakesTheCallersCaptionAndTextCutAndSoundsTheShortSig
   EXPECT_EQ(w[0].caption, std::string(40, 'T'));
   EXPECT_EQ(w[0].text, std::string(80, 'm'));
   EXPECT_EQ(w[0].detail, "-,-");
-  EXPECT_EQ(tones, kShort);
+  EXPECT_EQ(tones, short_tones);
 }
 
 TEST_F(Messages, NoToneWhenTonesAreOff) {
@@ -143,10 +143,10 @@ TEST_F(Messages, NoToneWhenTonesAreOff) {
 
 TEST_F(Messages, SignalToneOrderAndLengths) {
   signal_tone(true);
-  EXPECT_EQ(tones, kShort);
+  EXPECT_EQ(tones, short_tones);
   tones.clear();
   signal_tone(false);
-  EXPECT_EQ(tones, kLong);
+  EXPECT_EQ(tones, long_tones);
 }
 
 struct QuestionCase {
@@ -172,7 +172,7 @@ TEST_P(AskQuestion, LeavesTheAnswerInTheRunState) {
   EXPECT_EQ(w[0].detail, c.detail);
   EXPECT_EQ(rs().question_answer, c.question_answer);
   EXPECT_EQ(rs().exit_key, c.exit_key);
-  EXPECT_EQ(tones, kLong);
+  EXPECT_EQ(tones, long_tones);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,8 +15,8 @@
 
 namespace {
 
-const char* const kFolderGone = "Ordner \\WTELMORD gelöscht oder in einen Unterordner verschoben.";
-const char* const kFilesMissing = "DATEIEN fehlen; führen Sie bitte den SETUP-Lauf nochmals durch.";
+const char* const folder_gone_text = "Ordner \\WTELMORD gelöscht oder in einen Unterordner verschoben.";
+const char* const files_missing_text = "DATEIEN fehlen; führen Sie bitte den SETUP-Lauf nochmals durch.";
 
 void some_action() {}
 
@@ -81,7 +81,7 @@ TEST_F(Program, AMissingFolderStopsBeforeTheCatalogue) {
   put_catalogue(drives, window_texts(), 'D');  // on another drive: no help
   program_start(empty_procedure);
   ASSERT_EQ(ui.of_kind("message_box").size(), 1u);
-  EXPECT_EQ(ui.events[0].text, kFolderGone);
+  EXPECT_EQ(ui.events[0].text, folder_gone_text);
   EXPECT_EQ(rs().run_ok, 0);
   EXPECT_NE(rs().io_code, 0);
   EXPECT_EQ(rs().data_drive.str(), "C:");
@@ -93,7 +93,7 @@ TEST_F(Program, APlainFileNamedWtelmordPassesTheFolderTestButNotTheCatalogue) {
   drives.write('C', "WTELMORD", "kein Ordner");
   program_start(empty_procedure);
   ASSERT_EQ(ui.events.size(), 1u);
-  EXPECT_EQ(ui.events[0].text, kFilesMissing);
+  EXPECT_EQ(ui.events[0].text, files_missing_text);
   EXPECT_EQ(rs().run_ok, 0);
   EXPECT_EQ(rs().help_no, 942);  // not reset
   EXPECT_EQ(report_missing_texts, 0);
@@ -106,7 +106,7 @@ TEST_F(Program, AHiddenEntryDoesNotPassTheFolderTest) {
   drives.mkdir('C', ".WTELMORD");
   program_start(empty_procedure);
   ASSERT_EQ(ui.events.size(), 1u);
-  EXPECT_EQ(ui.events[0].text, kFolderGone);
+  EXPECT_EQ(ui.events[0].text, folder_gone_text);
 }
 
 TEST_F(Program, AMissingCatalogueIsReported) {
@@ -114,7 +114,7 @@ TEST_F(Program, AMissingCatalogueIsReported) {
   program_start(empty_procedure);
   ASSERT_EQ(ui.events.size(), 1u);
   EXPECT_EQ(ui.events[0].kind, "message_box");
-  EXPECT_EQ(ui.events[0].text, kFilesMissing);
+  EXPECT_EQ(ui.events[0].text, files_missing_text);
   EXPECT_EQ(rs().io_code, 2);
   EXPECT_EQ(rs().run_ok, 0);
 }

@@ -258,9 +258,9 @@ struct Handmade {
   explicit Handmade(bool pick) {
     layout = build_viewer_layout({1280, 1024, 2, {10, 12}, 1});
     view.caption = "Liste";
-    view.ende_caption = "&Ende";
-    view.druck_caption = "&Drucken";
-    view.hilfe_caption = "&Hilfe";
+    view.close_caption = "&Ende";
+    view.print_caption = "&Drucken";
+    view.help_caption = "&Hilfe";
     view.pick_mode = pick;
     view.print_enabled = true;
     view.help_enabled = false;

@@ -21,9 +21,9 @@ Fl_Color colour_of(int rgb) {
                       static_cast<uchar>(rgb));
 }
 
-void on_ende(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_endeClick(); }
-void on_druck(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_druckClick(); }
-void on_hilfe(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_hilfeClick(); }
+void press_close_button(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_endeClick(); }
+void press_print_button(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_druckClick(); }
+void press_help_button(Fl_Widget*, void* f) { static_cast<Tbtabfrm*>(f)->button_hilfeClick(); }
 
 // The close box leaves exit_key at 27; Escape has no handler and never closes the window.
 void on_close(Fl_Widget* w, void*) {
@@ -155,17 +155,17 @@ Tbtabfrm::Tbtabfrm(const TableViewerWindow& v)
     tab->col_width(static_cast<int>(j), view.column_widths[j]);
 
   // Tab order: tab, button_ende, button_druck, button_hilfe.
-  button_ende = make_button(view.button_ende_left, 113, view.ende_caption);
-  button_ende->callback(on_ende, this);
+  button_ende = make_button(view.button_ende_left, 113, view.close_caption);
+  button_ende->callback(press_close_button, this);
   button_ende->image(glyph(close_glyph));
   button_ende->align(FL_ALIGN_IMAGE_NEXT_TO_TEXT);
-  button_druck = make_button(view.button_druck_left, 113, view.druck_caption);
-  button_druck->callback(on_druck, this);
+  button_druck = make_button(view.button_druck_left, 113, view.print_caption);
+  button_druck->callback(press_print_button, this);
   button_druck->image(glyph(printer_glyph));
   button_druck->align(FL_ALIGN_IMAGE_NEXT_TO_TEXT);
   if (!view.print_enabled) button_druck->deactivate();
-  button_hilfe = make_button(view.button_hilfe_left, 113, view.hilfe_caption);
-  button_hilfe->callback(on_hilfe, this);
+  button_hilfe = make_button(view.button_hilfe_left, 113, view.help_caption);
+  button_hilfe->callback(press_help_button, this);
   if (!view.help_enabled) button_hilfe->deactivate();
 
   // Never shown in this system; they exist for the layout's sake.

@@ -22,7 +22,7 @@
 namespace {
 
 // Records per file: about 105 MB in all, the large files dominating as in real data.
-const std::pair<const char*, int> kRecords[] = {
+const std::pair<const char*, int> record_counts[] = {
     {"STAMM.DAT", 1000}, {"TEICH.DAT", 2000}, {"HALLE.DAT", 5000}, {"BRUT.DAT", 1000},
     {"FUTTER.DAT", 4000}, {"KALK.DAT", 5000}, {"PP.DAT", 8000}, {"ERRTEXT.DAT", 1000}};
 
@@ -30,7 +30,7 @@ int64_t write_data(const std::filesystem::path& tmr) {
   std::filesystem::create_directories(tmr);
   std::mt19937 gen(42);
   int64_t total = 0;
-  for (const auto& [name, count] : kRecords) {
+  for (const auto& [name, count] : record_counts) {
     uint16_t size = 0;
     for (const auto& e : data_file_table)
       if (e.file_name == name) size = e.record_size;
@@ -74,7 +74,7 @@ Fixture& fixture() {
   return f;
 }
 
-constexpr double kFinalPauseSeconds = 1.0;  // the backup window's pause before 100 %
+constexpr double final_pause_seconds = 1.0;  // the backup window's pause before 100 %
 
 // Times one engine run; the fixed one-second pause of the final progress call is reported
 // apart, so the throughput is the engine's own.
@@ -88,7 +88,7 @@ void time_engine(benchmark::State& state, Run run) {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (rs().run_ok != 1) state.SkipWithError("the engine failed");
     wall += s;
-    state.SetIterationTime(s - kFinalPauseSeconds);
+    state.SetIterationTime(s - final_pause_seconds);
   }
   state.SetBytesProcessed(state.iterations() * f.bytes);
   state.counters["wall_s_per_run"] = wall / static_cast<double>(state.iterations());
