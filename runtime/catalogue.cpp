@@ -11,27 +11,9 @@
 #include "runtime/run_state.h"
 #include "runtime/utilities.h"
 
-bool catalogue_ok = false;
-uint8_t report_missing_texts = 0;
-
 namespace {
 
-struct IndexEntry {
-  uint16_t number;
-  uint16_t record;
-};
-struct Group {
-  uint16_t before = 0;
-  uint16_t count = 0;
-};
-
-platform::RecordFile catalogue_file;
-std::vector<IndexEntry> entries;    // entry j of the index is entries[j - 1]
-std::array<Group, 8> groups{};      // groups[1] .. groups[7]; [0] unused
-// A missing-text report is on screen: its own button captions come from the catalogue too, and a
-// missing one must not open a report of the report.
-bool report_open = false;
-MissingTextReport missing_text_report = nullptr;
+CatalogueState state;
 
 constexpr std::string_view placeholder = "$$$";
 
@@ -39,16 +21,20 @@ std::string cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
 
 }  // namespace
 
-void set_missing_text_report(MissingTextReport report) { missing_text_report = report; }
+CatalogueState& catalogue_state() { return state; }
+
+void reset_catalogue_state() { state = CatalogueState{}; }
+
+void set_missing_text_report(MissingTextReport report) { state.missing_text_report = report; }
 
 void close_catalogue() {
-  platform::close(catalogue_file);
+  platform::close(state.catalogue_file);
   platform::clear_io_result();
-  entries.clear();
-  groups = {};
-  catalogue_ok = false;
-  report_missing_texts = 0;
-  report_open = false;
+  state.entries.clear();
+  state.groups = {};
+  state.catalogue_ok = false;
+  state.report_missing_texts = 0;
+  state.report_open = false;
 }
 
 void open_catalogue(const std::string& folder) {
@@ -59,41 +45,41 @@ void open_catalogue(const std::string& folder) {
   const platform::FileMode mode = platform::file_mode();
   platform::set_file_mode(platform::FileMode::read_only);
   platform::clear_io_result();
-  platform::assign(catalogue_file, path, catalogue_record_size);
-  platform::reset(catalogue_file);
+  platform::assign(state.catalogue_file, path, catalogue_record_size);
+  platform::reset(state.catalogue_file);
   platform::set_file_mode(mode);
   rs().io_code = platform::take_io_result();
-  catalogue_ok = rs().io_code == 0;
+  state.catalogue_ok = rs().io_code == 0;
 
-  if (catalogue_ok) {
-    const int64_t size = platform::file_size(catalogue_file);
+  if (state.catalogue_ok) {
+    const int64_t size = platform::file_size(state.catalogue_file);
     int g = 0;
     uint16_t c = 0;
     unsigned char current = 'A';
     for (int64_t k = 0; k < size; ++k) {
       // More records than the index holds is outside the format: refused.
-      if (entries.size() == catalogue_max_records) {
-        catalogue_ok = false;
+      if (state.entries.size() == catalogue_max_records) {
+        state.catalogue_ok = false;
         break;
       }
       std::array<uint8_t, catalogue_record_size> buf{};
-      catalogue_ok = platform::read_record(catalogue_file, buf.data());
-      if (!catalogue_ok) break;
+      state.catalogue_ok = platform::read_record(state.catalogue_file, buf.data());
+      if (!state.catalogue_ok) break;
       const unsigned char kind = buf[0];
       if (kind > current) {
         ++g;
-        if (g > 1 && g - 1 < static_cast<int>(groups.size())) groups[g - 1].count = c;
-        if (g < static_cast<int>(groups.size())) groups[g].before = static_cast<uint16_t>(entries.size());
+        if (g > 1 && g - 1 < static_cast<int>(state.groups.size())) state.groups[g - 1].count = c;
+        if (g < static_cast<int>(state.groups.size())) state.groups[g].before = static_cast<uint16_t>(state.entries.size());
         current = kind;
         c = 0;
       }
       ++c;
-      entries.push_back(IndexEntry{decode_catalogue_record(buf.data()).number,
+      state.entries.push_back(CatalogueIndexEntry{decode_catalogue_record(buf.data()).number,
                                    static_cast<uint16_t>(k)});
     }
-    if (catalogue_ok) {
-      if (g >= 1 && g < static_cast<int>(groups.size())) groups[g].count = c;
-      catalogue_ok = g == 7;
+    if (state.catalogue_ok) {
+      if (g >= 1 && g < static_cast<int>(state.groups.size())) state.groups[g].count = c;
+      state.catalogue_ok = g == 7;
     }
   }
   platform::clear_io_result();
@@ -101,22 +87,22 @@ void open_catalogue(const std::string& folder) {
 
 std::string read_catalogue_record(char kind, uint16_t number) {
   platform::clear_io_result();
-  catalogue_ok = false;
+  state.catalogue_ok = false;
   const int g = catalogue_group(kind);
-  if (g == 0 || groups[g].count == 0) return {};
-  for (std::size_t j = groups[g].before + 1u; j <= std::size_t{groups[g].before} + groups[g].count;
+  if (g == 0 || state.groups[g].count == 0) return {};
+  for (std::size_t j = state.groups[g].before + 1u; j <= std::size_t{state.groups[g].before} + state.groups[g].count;
        ++j) {
-    if (j > entries.size()) break;
-    const IndexEntry& e = entries[j - 1];
+    if (j > state.entries.size()) break;
+    const CatalogueIndexEntry& e = state.entries[j - 1];
     if (e.number != number) continue;
     std::array<uint8_t, catalogue_record_size> buf{};
-    platform::seek(catalogue_file, e.record);
-    bool read = platform::read_record(catalogue_file, buf.data());
+    platform::seek(state.catalogue_file, e.record);
+    bool read = platform::read_record(state.catalogue_file, buf.data());
     platform::clear_io_result();
     if (!read) return {};
     const CatalogueRecord r = decode_catalogue_record(buf.data());
-    catalogue_ok = r.kind == kind && r.number == number;
-    return catalogue_ok ? r.text : std::string{};
+    state.catalogue_ok = r.kind == kind && r.number == number;
+    return state.catalogue_ok ? r.text : std::string{};
   }
   return {};
 }
@@ -124,15 +110,16 @@ std::string read_catalogue_record(char kind, uint16_t number) {
 std::string catalogue_lookup(char kind, uint16_t number, const std::string& insert) {
   const std::string ins = cut(insert, 80);
   std::string text = read_catalogue_record(kind, number);
-  if (!catalogue_ok) {
+  if (!state.catalogue_ok) {
     if (kind == 'H') return {};
-    if (report_missing_texts == 1 && !report_open && missing_text_report != nullptr) {
+    if (state.report_missing_texts == 1 && !state.report_open &&
+        state.missing_text_report != nullptr) {
       struct Open {
-        Open() { report_open = true; }
-        ~Open() { report_open = false; }
+        Open() { state.report_open = true; }
+        ~Open() { state.report_open = false; }
       } open;
-      missing_text_report("TEXTDAT-Fehler",
-                          "TEXTDAT not ok.:" + std::string(1, kind) + num_to_str(number, 4), 0);
+      state.missing_text_report("TEXTDAT-Fehler",
+                                "TEXTDAT not ok.:" + std::string(1, kind) + num_to_str(number, 4), 0);
     }
     return {};
   }

@@ -41,7 +41,7 @@ void program_start(Procedure cleanup) {
   }
 
   open_catalogue(std::string(catalogue_dir));
-  if (!catalogue_ok) {
+  if (!catalogue_state().catalogue_ok) {
     ui().message_box(cp1252("DATEIEN fehlen; führen Sie bitte den SETUP-Lauf nochmals durch."));
     return;
   }
@@ -62,7 +62,7 @@ void program_start(Procedure cleanup) {
   v.extra_button_on = 0;
   v.extra_button_caption.clear();
   set_missing_text_report(show_text_box);
-  report_missing_texts = 1;
+  catalogue_state().report_missing_texts = 1;
 
   const int64_t free = platform::free_space(platform::current_drive());
   if (free < required_free_bytes) {  // -1 when the query fails

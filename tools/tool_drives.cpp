@@ -56,7 +56,7 @@ void ToolDrives::open_messages(const fs::path& data_drive) {
       data_drive.empty() ? fs::path() : find_ignoring_case(data_drive, catalogue_path);
   if (!own.empty() && regular_file_problem(own).empty() && link(own, messages / "text.txt")) {
     open_catalogue("T:\\");
-    if (catalogue_ok) return;
+    if (catalogue_state().catalogue_ok) return;
   }
   close_catalogue();
   std::error_code ec;

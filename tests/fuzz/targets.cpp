@@ -424,21 +424,21 @@ int fuzz_catalogue(const uint8_t* data, std::size_t size) {
 
   const bool ended = ends_program([&] {
     open_catalogue("C:\\WTELMORD\\TDB");
-    const bool opened = catalogue_ok;
+    const bool opened = catalogue_state().catalogue_ok;
     last_whole = opened;
     // After a failed opening the incomplete index may still find texts; they too must be the
     // file's own.
     for (char kind : std::string_view("EFHIKTUA\xC4")) {
       for (uint16_t n : numbers) {
         const std::string t = read_catalogue_record(kind, n);
-        if (catalogue_ok && !in_file(kind, n, t))
+        if (catalogue_state().catalogue_ok && !in_file(kind, n, t))
           fail(std::string("text ") + kind + std::to_string(n) + " is not the file's");
-        if (!catalogue_ok && !t.empty()) fail("a text came with a failed fetch");
+        if (!catalogue_state().catalogue_ok && !t.empty()) fail("a text came with a failed fetch");
       }
     }
     // The fetches of every kind, with inserts that hold the placeholder themselves.
     set_missing_text_report(show_text_box);
-    report_missing_texts = opened ? 1 : 0;
+    catalogue_state().report_missing_texts = opened ? 1 : 0;
     for (uint16_t n : numbers) {
       rs().error_insert = std::string(70, 'e') + "$$$";
       if (error_text(n).size() > 80) fail("error text longer than 80");

@@ -57,7 +57,7 @@ class CatalogueGroups : public Catalogue, public testing::WithParamInterface<Gro
 
 TEST_P(CatalogueGroups, AreCheckedAtStart) {
   open(GetParam().records);
-  EXPECT_EQ(catalogue_ok, GetParam().accepted);
+  EXPECT_EQ(catalogue_state().catalogue_ok, GetParam().accepted);
   EXPECT_EQ(rs().io_code, 0);
 }
 
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueGroups, testing::ValuesIn(group_cases()
 TEST_F(Catalogue, AMissingFileLeavesItsCode) {
   drives.mkdir('C', "WTELMORD/TDB");
   open_catalogue("\\WTELMORD\\TDB");
-  EXPECT_FALSE(catalogue_ok);
+  EXPECT_FALSE(catalogue_state().catalogue_ok);
   EXPECT_EQ(rs().io_code, platform::file_not_found);
   EXPECT_EQ(platform::peek_io_result(), 0);
 }
@@ -76,21 +76,21 @@ TEST_F(Catalogue, MoreThanFiveThousandRecordsAreRefused) {
   auto records = seven();
   while (records.size() < 5000) records.push_back({'U', static_cast<uint16_t>(records.size()), "u"});
   open(records);
-  EXPECT_TRUE(catalogue_ok);
+  EXPECT_TRUE(catalogue_state().catalogue_ok);
   EXPECT_EQ(read_catalogue_record('U', 4999), "u");
   records.push_back({'U', 60000, "one too many"});
   open(records);
-  EXPECT_FALSE(catalogue_ok);
+  EXPECT_FALSE(catalogue_state().catalogue_ok);
 }
 
 TEST_F(Catalogue, AnEntryLaterInTheFileOfTheLastGroupIsFoundThere) {
   auto records = seven();
   records.push_back({'E', 2, "in the U group"});
   open(records);
-  ASSERT_TRUE(catalogue_ok);
+  ASSERT_TRUE(catalogue_state().catalogue_ok);
   // The record is indexed with the U group, so it is not found as an E text.
   EXPECT_EQ(read_catalogue_record('E', 2), "");
-  EXPECT_FALSE(catalogue_ok);
+  EXPECT_FALSE(catalogue_state().catalogue_ok);
 }
 
 TEST_F(Catalogue, TheFirstOfTwoRecordsWithOneNumberIsFound) {
@@ -104,7 +104,7 @@ TEST_F(Catalogue, FetchesByKindAndNumberAndCutsToTheRoutinesResult) {
   records = with_text(records, 'T', 20, std::string(90, 't'));
   records = with_text(records, 'I', 20, std::string(90, 'i'));
   open(records);
-  report_missing_texts = 1;
+  catalogue_state().report_missing_texts = 1;
   EXPECT_EQ(plain_text(9604), cp1252("Schließen"));
   EXPECT_EQ(title_text(2300), "Titel");
   EXPECT_EQ(question_text(5), "Weitermachen");
@@ -163,7 +163,7 @@ class CatalogueMissing : public Catalogue, public testing::WithParamInterface<Mi
 
 TEST_P(CatalogueMissing, IsReportedOncePerFetch) {
   open(window_texts());
-  report_missing_texts = 1;
+  catalogue_state().report_missing_texts = 1;
   ui.answer("info");
   EXPECT_EQ(catalogue_lookup(GetParam().kind, GetParam().number, "x"), "");
   const auto boxes = ui.of_kind("info");
@@ -185,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueMissing,
 
 TEST_F(Catalogue, MissingHelpLinesAndTextsBeforeTheStartAreSilent) {
   open(window_texts());
-  report_missing_texts = 1;
+  catalogue_state().report_missing_texts = 1;
   EXPECT_EQ(catalogue_lookup('H', 9652, ""), "");
-  report_missing_texts = 0;
+  catalogue_state().report_missing_texts = 0;
   EXPECT_EQ(plain_text(1), "");
   EXPECT_EQ(info_text(4711), "");
   EXPECT_TRUE(ui.events.empty());
@@ -196,7 +196,7 @@ TEST_F(Catalogue, MissingHelpLinesAndTextsBeforeTheStartAreSilent) {
 TEST_F(Catalogue, AReportWhoseOwnButtonTextsAreMissingOpensNoFurtherReport) {
   auto records = without_text(without_text(window_texts(), 'T', 9603), 'T', 9608);
   open(records);
-  report_missing_texts = 1;
+  catalogue_state().report_missing_texts = 1;
   ui.answer("info");
   EXPECT_EQ(plain_text(9605 + 1000), "");
   ASSERT_EQ(ui.of_kind("info").size(), 1u);
@@ -209,7 +209,7 @@ TEST_F(Catalogue, AReportWhoseOwnButtonTextsAreMissingOpensNoFurtherReport) {
 
 TEST_F(Catalogue, ARecordChangedSinceTheStartIsNotFound) {
   open(window_texts());
-  report_missing_texts = 1;
+  catalogue_state().report_missing_texts = 1;
   // Same file size, but the record where T9604 stood now holds another number.
   auto changed = window_texts();
   for (auto& r : changed)
@@ -223,10 +223,10 @@ TEST_F(Catalogue, ARecordChangedSinceTheStartIsNotFound) {
 
 TEST_F(Catalogue, AFetchIgnoresAnEarlierUncheckedCodeAndLeavesNoneBehind) {
   open(window_texts());
-  report_missing_texts = 1;
+  catalogue_state().report_missing_texts = 1;
   platform::fail_io(platform::access_denied);
   EXPECT_EQ(plain_text(9603), "Abbrechen");
-  EXPECT_TRUE(catalogue_ok);
+  EXPECT_TRUE(catalogue_state().catalogue_ok);
   EXPECT_EQ(platform::peek_io_result(), 0);
   EXPECT_TRUE(ui.events.empty());
 }
@@ -235,7 +235,7 @@ TEST_F(Catalogue, AFetchReadsOneRecordWhateverTheCatalogueSize) {
   auto records = window_texts();
   for (uint16_t n = 0; n < 3000; ++n) records = with_text(records, 'I', static_cast<uint16_t>(20000 + n), "i");
   open(records);
-  ASSERT_TRUE(catalogue_ok);
+  ASSERT_TRUE(catalogue_state().catalogue_ok);
   const int64_t before = platform::file_op_count();
   EXPECT_EQ(plain_text(9929), "Schwerer Fehler");
   EXPECT_EQ(platform::file_op_count() - before, 2);  // one seek, one read

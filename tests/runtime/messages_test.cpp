@@ -42,8 +42,8 @@ class Messages : public testing::Test {
     set_missing_text_report(show_text_box);
     put_catalogue(drives, window_texts());
     open_catalogue("\\WTELMORD\\TDB");
-    ASSERT_TRUE(catalogue_ok);
-    report_missing_texts = 1;
+    ASSERT_TRUE(catalogue_state().catalogue_ok);
+    catalogue_state().report_missing_texts = 1;
     set_tones_on(rs().master_rec, 1);
     platform::record_tones(&tones);
   }
@@ -247,7 +247,7 @@ TEST_F(Messages, MissingCaptionTextsAreReportedAndTheWindowStillShows) {
   close_catalogue();
   put_catalogue(drives, without_text(window_texts(), 'T', 9609));
   open_catalogue("\\WTELMORD\\TDB");
-  report_missing_texts = 1;
+  catalogue_state().report_missing_texts = 1;
   ui.answer("info");  // the report
   ui.answer("info");  // the information window itself
   show_info(1, 0, false);

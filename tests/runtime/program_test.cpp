@@ -66,7 +66,7 @@ TEST_F(Program, AGoodStartResetsTheRunStateAndSetsRunOk) {
   EXPECT_EQ(viewer_state().list_level, 0);
   EXPECT_EQ(rs().exit_key, 0);
   EXPECT_EQ(rs().restore_unattended, 0);
-  EXPECT_EQ(report_missing_texts, 1);
+  EXPECT_EQ(catalogue_state().report_missing_texts, 1);
 }
 
 TEST_F(Program, TheDataDriveIsTheCurrentOne) {
@@ -86,7 +86,7 @@ TEST_F(Program, AMissingFolderStopsBeforeTheCatalogue) {
   EXPECT_NE(rs().io_code, 0);
   EXPECT_EQ(rs().data_drive.str(), "C:");
   EXPECT_EQ(rs().msg_insert.str(), "alt");  // not reset
-  EXPECT_EQ(report_missing_texts, 0);
+  EXPECT_EQ(catalogue_state().report_missing_texts, 0);
 }
 
 TEST_F(Program, APlainFileNamedWtelmordPassesTheFolderTestButNotTheCatalogue) {
@@ -96,7 +96,7 @@ TEST_F(Program, APlainFileNamedWtelmordPassesTheFolderTestButNotTheCatalogue) {
   EXPECT_EQ(ui.events[0].text, files_missing_text);
   EXPECT_EQ(rs().run_ok, 0);
   EXPECT_EQ(rs().help_no, 942);  // not reset
-  EXPECT_EQ(report_missing_texts, 0);
+  EXPECT_EQ(catalogue_state().report_missing_texts, 0);
   // Missing texts stay unreported after such a start.
   EXPECT_EQ(plain_text(9610), "");
   EXPECT_EQ(ui.events.size(), 1u);
@@ -141,7 +141,7 @@ TEST_P(FreeSpace, BelowTenMillionBytesIsRefused) {
     EXPECT_EQ(rs().exit_key, 13);  // not reset to 0 on this path
     // The run state was reset and missing texts are reported from now on.
     EXPECT_TRUE(rs().msg_insert.empty());
-    EXPECT_EQ(report_missing_texts, 1);
+    EXPECT_EQ(catalogue_state().report_missing_texts, 1);
   } else {
     EXPECT_TRUE(ui.events.empty());
   }

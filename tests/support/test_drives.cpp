@@ -111,7 +111,7 @@ bool open_engine_catalogue(const TempDrives& drives, char drive) {
     for (uint16_t n : list) records.push_back({kind, n, std::string(1, kind) + std::to_string(n) + " <$$$>"});
   drives.write(drive, "WTELMORD/TDB/text.txt", encode_catalogue(records));
   open_catalogue(std::string(1, drive) + ":\\WTELMORD\\TDB");
-  return catalogue_ok;
+  return catalogue_state().catalogue_ok;
 }
 
 std::set<int> open_descriptors() {
@@ -139,6 +139,7 @@ void reset_everything() {
   reset_run_state();
   reset_backup_state();
   reset_viewer_state();
+  reset_catalogue_state();
   platform::clear_io_result();
   platform::reset_faults();
   platform::clear_free_space_overrides();
