@@ -19,19 +19,7 @@ namespace platform {
 
 namespace {
 
-std::string table;
-char cur_drive = 'C';
-// Current folder of each drive A..Z, as DOS components below its root.
-std::array<std::vector<std::string>, 26> folders;
-// The last resolved root of each drive and the folder it named. Used again only while the drive's
-// link and that path still lead to the same folder: resolving every link of a deep path on each
-// file operation costs more than the operation itself.
-struct KnownRoot {
-  std::string path;
-  dev_t dev = 0;
-  ino_t ino = 0;
-};
-std::array<KnownRoot, 26> known_roots;
+DriveState state;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -92,30 +80,30 @@ bool under_root(const std::string& path, const std::string& root) {
 // text when it has no drive path: another folder (a drive's root, a folder of a similar name) must
 // never stand in for it.
 std::string set_current_from_cwd(const std::string& start_folder) {
-  cur_drive = 'C';
-  for (auto& f : folders) f.clear();
+  state.cur_drive = 'C';
+  for (auto& f : state.folders) f.clear();
   char buf[PATH_MAX];
   if (!start_folder.empty()) {
     struct stat st;
     if (realpath(start_folder.c_str(), buf) == nullptr || stat(buf, &st) != 0 || !S_ISDIR(st.st_mode))
       return "Der Ordner " + start_folder + " (--medium) ist nicht vorhanden.";
   } else if (getcwd(buf, sizeof buf) == nullptr) {
-    return "Der Startordner ist nicht mehr vorhanden (Laufwerkstabelle " + table + ").";
+    return "Der Startordner ist nicht mehr vorhanden (Laufwerkstabelle " + state.table + ").";
   }
   std::string dos = dos_path_of_host(buf);
   if (dos.empty())
     return "Der Startordner " + std::string(buf) +
-           " liegt auf keinem Laufwerk der Laufwerkstabelle " + table +
+           " liegt auf keinem Laufwerk der Laufwerkstabelle " + state.table +
            " oder sein Name ist in Windows-1252 nicht darstellbar.";
-  cur_drive = dos[0];
-  folders[cur_drive - 'A'] = split(dos.substr(2));
+  state.cur_drive = dos[0];
+  state.folders[state.cur_drive - 'A'] = split(dos.substr(2));
   return {};
 }
 
 }  // namespace
 
 std::string init_drives(const std::string& start_folder) {
-  known_roots = {};
+  state.known_roots = {};
   const char* env = std::getenv("TELMOR_DRIVES");
   if (env != nullptr && *env != '\0') {
     struct stat st;
@@ -126,36 +114,42 @@ std::string init_drives(const std::string& start_folder) {
       return named + "kann nicht gelesen werden.";
     }
     if (!S_ISDIR(st.st_mode)) return named + "ist kein Ordner.";
-    table = env;
+    state.table = env;
   } else {
     const char* home = std::getenv("HOME");
     std::string base = std::string(home ? home : "/tmp") + "/.local/share/telmor";
-    table = base + "/drives";
+    state.table = base + "/drives";
     struct stat st;
-    if (stat(table.c_str(), &st) != 0) {
+    if (stat(state.table.c_str(), &st) != 0) {
       std::string partial;
       for (const auto& part : split(base + "/drive_c")) {
         partial += "/" + part;
         mkdir(partial.c_str(), 0755);
       }
-      if (mkdir(table.c_str(), 0755) != 0 && errno != EEXIST)
-        return "Die Laufwerkstabelle " + table + " kann nicht angelegt werden.";
-      if (symlink("../drive_c", (table + "/c:").c_str()) != 0 ||
-          symlink("/", (table + "/z:").c_str()) != 0)
-        return "Die Laufwerkstabelle " + table + " kann nicht angelegt werden.";
+      if (mkdir(state.table.c_str(), 0755) != 0 && errno != EEXIST)
+        return "Die Laufwerkstabelle " + state.table + " kann nicht angelegt werden.";
+      if (symlink("../drive_c", (state.table + "/c:").c_str()) != 0 ||
+          symlink("/", (state.table + "/z:").c_str()) != 0)
+        return "Die Laufwerkstabelle " + state.table + " kann nicht angelegt werden.";
     }
   }
   return set_current_from_cwd(start_folder);
 }
 
-void use_drive_table(const std::string& dir) {
-  table = dir;
-  cur_drive = 'C';
-  for (auto& f : folders) f.clear();
-  known_roots = {};
+DriveState& drive_state() { return state; }
+
+void reset_drive_state() {
+  std::string table = std::move(state.table);
+  state = DriveState{};
+  state.table = std::move(table);
 }
 
-const std::string& drive_table_dir() { return table; }
+void use_drive_table(const std::string& dir) {
+  state = DriveState{};
+  state.table = dir;
+}
+
+const std::string& drive_table_dir() { return state.table; }
 
 DriveRoot drive_root(char letter) {
   DriveRoot r;
@@ -164,13 +158,13 @@ DriveRoot drive_root(char letter) {
     return r;
   }
   char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-  std::string link = table + "/" + lower + ":";
+  std::string link = state.table + "/" + lower + ":";
   struct stat st;
   if (lstat(link.c_str(), &st) != 0) {
     r.code = path_not_found;
     return r;
   }
-  KnownRoot& known = known_roots[upper(letter) - 'A'];
+  KnownRoot& known = state.known_roots[upper(letter) - 'A'];
   if (stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     known = {};
     r.code = not_ready;
@@ -197,14 +191,14 @@ DriveRoot drive_root(char letter) {
 Resolved resolve_path(std::string_view dos_path) {
   Resolved r;
   std::string_view rest = dos_path;
-  char drive = cur_drive;
+  char drive = state.cur_drive;
   if (rest.size() >= 2 && rest[1] == ':' && is_letter(rest[0])) {
     drive = upper(rest[0]);
     rest.remove_prefix(2);
   }
   r.drive = drive;
   std::vector<std::string> parts;
-  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) parts = folders[drive - 'A'];
+  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) parts = state.folders[drive - 'A'];
   for (auto& p : split(rest)) parts.push_back(p);
   normalise(parts);
   r.dos = join_dos(drive, parts);
@@ -256,9 +250,11 @@ std::string find_below(const std::string& root, std::string_view dos_path) {
   return host;
 }
 
-std::string current_dir() { return join_dos(cur_drive, folders[cur_drive - 'A']); }
+std::string current_dir() {
+  return join_dos(state.cur_drive, state.folders[state.cur_drive - 'A']);
+}
 
-char current_drive() { return cur_drive; }
+char current_drive() { return state.cur_drive; }
 
 int set_current_dir(std::string_view dos_path) {
   Resolved r = resolve_path(dos_path);
@@ -266,8 +262,8 @@ int set_current_dir(std::string_view dos_path) {
   struct stat st;
   if (stat(r.host.c_str(), &st) != 0) return code_from_errno(errno) == file_not_found ? path_not_found : code_from_errno(errno);
   if (!S_ISDIR(st.st_mode)) return path_not_found;
-  cur_drive = r.drive;
-  folders[cur_drive - 'A'] = split(r.dos.substr(2));
+  state.cur_drive = r.drive;
+  state.folders[state.cur_drive - 'A'] = split(r.dos.substr(2));
   return 0;
 }
 
@@ -276,7 +272,7 @@ std::string dos_path_of_host(const std::string& host_dir) {
   if (path.empty()) return {};
   // Compared as text, so the roots must be resolved afresh: a known root may still lead to its
   // folder through a link that came later.
-  known_roots = {};
+  state.known_roots = {};
   char best = 0;
   std::size_t best_len = 0;
   for (char c = 'A'; c <= 'Z'; ++c) {

@@ -3,10 +3,38 @@
 // ("\WTELMORD\TMR\stamm.dat", "D:xxx", "C:\\WSICH-TELMORD") resolved here to a host path.
 #pragma once
 
+#include <sys/types.h>
+
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// The last resolved root of a drive and the folder it named. Used again only while the drive's
+// link and that path still lead to the same folder: resolving every link of a deep path on each
+// file operation costs more than the operation itself.
+struct KnownRoot {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+// State of the drives: the table, the current drive and each drive's current folder. One
+// instance, reached through drive_state().
+struct DriveState {
+  std::string table;  // the folder of links "c:" .. "z:"
+  char cur_drive = 'C';
+  // Current folder of each drive A..Z, as DOS components below its root.
+  std::array<std::vector<std::string>, 26> folders;
+  std::array<KnownRoot, 26> known_roots;
+};
+
+DriveState& drive_state();
+// Back to the table's start: drive C current, every drive at its root, roots resolved afresh. The
+// table stays.
+void reset_drive_state();
 
 // Opens the drive table: $TELMOR_DRIVES, else ~/.local/share/telmor/drives (created on first use
 // with c: -> ../drive_c and z: -> /). Sets the current drive and folder from the process's working

@@ -8,40 +8,38 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "platform/file_state.h"
 
 namespace platform {
 
 namespace {
-int64_t op_count = 0;
-int64_t process_op_count = 0;  // never reset: the crash point counts from the start
-int64_t fail_at = 0;
-bool fail_persistent = false;
-int fail_code = 0;
-std::string fail_host;
-int fail_host_code = 0;
+int64_t process_op_count = 0;  // never reset: the crash point counts from the process start
 }  // namespace
 
-int64_t file_op_count() { return op_count; }
+int64_t file_op_count() { return file_state().op_count; }
 
 void inject_fault_at(int64_t n, int code, bool persistent) {
-  fail_at = n;
-  fail_code = code;
-  fail_persistent = persistent;
+  FileState& f = file_state();
+  f.fail_at = n;
+  f.fail_code = code;
+  f.fail_persistent = persistent;
 }
 
 void inject_fault_on(std::string_view dos_path, int code) {
+  FileState& f = file_state();
   Resolved r = resolve_path(dos_path);
-  fail_host = r.host;
-  fail_host_code = code;
+  f.fail_host = r.host;
+  f.fail_host_code = code;
 }
 
 void reset_faults() {
-  op_count = 0;
-  fail_at = 0;
-  fail_code = 0;
-  fail_persistent = false;
-  fail_host.clear();
-  fail_host_code = 0;
+  FileState& f = file_state();
+  f.op_count = 0;
+  f.fail_at = 0;
+  f.fail_code = 0;
+  f.fail_persistent = false;
+  f.fail_host.clear();
+  f.fail_host_code = 0;
 }
 
 // TELMOR_CRASH_AT_OP=N: the process kills itself (SIGKILL) at its Nth file operation, for
@@ -55,11 +53,13 @@ int64_t crash_at() {
 }
 
 int fault_check(const std::string& host_path) {
-  ++op_count;
+  FileState& f = file_state();
+  ++f.op_count;
   ++process_op_count;
   if (process_op_count == crash_at()) kill(getpid(), SIGKILL);
-  if (!fail_host.empty() && host_path == fail_host) return fail_host_code;
-  if (fail_at > 0 && (op_count == fail_at || (fail_persistent && op_count > fail_at))) return fail_code;
+  if (!f.fail_host.empty() && host_path == f.fail_host) return f.fail_host_code;
+  if (f.fail_at > 0 && (f.op_count == f.fail_at || (f.fail_persistent && f.op_count > f.fail_at)))
+    return f.fail_code;
   return 0;
 }
 

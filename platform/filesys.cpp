@@ -16,21 +16,13 @@
 
 #include "platform/cp1252.h"
 #include "platform/drives.h"
+#include "platform/file_state.h"
 #include "platform/fault.h"
 #include "platform/io_result.h"
 
 namespace platform {
 
 namespace {
-
-std::map<char, int64_t> free_overrides;
-
-struct HeldLock {
-  dev_t dev;
-  ino_t ino;
-  int fd;
-};
-std::vector<HeldLock> held_locks;
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -110,20 +102,17 @@ int rename_file(std::string_view from_dos, std::string_view to_dos) {
   return code_from_errno(errno);
 }
 
-namespace {
-int folder_flush_answer = -1;
-}
-
-void set_folder_flush_answer(int errno_value) { folder_flush_answer = errno_value; }
+void set_folder_flush_answer(int errno_value) { file_state().folder_flush_answer = errno_value; }
 
 int sync_folder(std::string_view dos_folder) {
+  FileState& f = file_state();
   std::string host;
   if (int code = prepare(dos_folder, host)) return code;
   const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return code_from_errno(errno);
   int err = 0;
-  if (folder_flush_answer >= 0) {
-    err = folder_flush_answer;
+  if (f.folder_flush_answer >= 0) {
+    err = f.folder_flush_answer;
   } else if (fsync(fd) != 0) {
     err = errno;
   }
@@ -133,6 +122,7 @@ int sync_folder(std::string_view dos_folder) {
 }
 
 int lock_folder(std::string_view dos_path) {
+  FileState& f = file_state();
   std::string host;
   if (int code = prepare(dos_path, host)) return code;
   const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -142,7 +132,7 @@ int lock_folder(std::string_view dos_path) {
   if (fstat(fd, &st) != 0) {
     code = code_from_errno(errno);
   } else {
-    for (const HeldLock& h : held_locks)
+    for (const HeldLock& h : f.held_locks)
       if (h.dev == st.st_dev && h.ino == st.st_ino) code = -1;
     if (code == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
       code = errno == EWOULDBLOCK ? sharing_violation : code_from_errno(errno);
@@ -152,13 +142,14 @@ int lock_folder(std::string_view dos_path) {
     return code < 0 ? 0 : code;
   }
   // The descriptor stays open: the lock lives as long as the process.
-  held_locks.push_back(HeldLock{st.st_dev, st.st_ino, fd});
+  f.held_locks.push_back(HeldLock{st.st_dev, st.st_ino, fd});
   return 0;
 }
 
 void release_folder_locks() {
-  for (const HeldLock& h : held_locks) ::close(h.fd);
-  held_locks.clear();
+  FileState& f = file_state();
+  for (const HeldLock& h : f.held_locks) ::close(h.fd);
+  f.held_locks.clear();
 }
 
 namespace {
@@ -222,8 +213,9 @@ int folder_names(std::string_view dos_folder, std::vector<std::string>& out) {
 }
 
 int64_t free_space(char drive) {
-  auto it = free_overrides.find(upper(drive));
-  if (it != free_overrides.end()) return it->second;
+  FileState& f = file_state();
+  auto it = f.free_overrides.find(upper(drive));
+  if (it != f.free_overrides.end()) return it->second;
   DriveRoot root = drive_root(drive);
   if (root.code != 0) return -1;
   struct statvfs sv;
@@ -232,13 +224,14 @@ int64_t free_space(char drive) {
 }
 
 void set_free_space_override(char drive, int64_t bytes) {
+  FileState& f = file_state();
   if (bytes < 0)
-    free_overrides.erase(upper(drive));
+    f.free_overrides.erase(upper(drive));
   else
-    free_overrides[upper(drive)] = bytes;
+    f.free_overrides[upper(drive)] = bytes;
 }
 
-void clear_free_space_overrides() { free_overrides.clear(); }
+void clear_free_space_overrides() { file_state().free_overrides.clear(); }
 
 std::string date_time_text(int64_t mtime) {
   time_t t = static_cast<time_t>(mtime);

@@ -3,23 +3,22 @@
 
 #include <cerrno>
 
+#include "platform/file_state.h"
+
 namespace platform {
 
-namespace {
-int pending = 0;
-}
-
 void fail_io(int code) {
-  if (code != 0) pending = code;
+  if (code != 0) file_state().pending = code;
 }
 
 int take_io_result() {
-  int code = pending;
-  pending = 0;
+  FileState& f = file_state();
+  int code = f.pending;
+  f.pending = 0;
   return code;
 }
 
-int peek_io_result() { return pending; }
+int peek_io_result() { return file_state().pending; }
 
 int code_from_errno(int err) {
   switch (err) {

@@ -18,8 +18,6 @@ namespace platform {
 
 namespace {
 
-FileMode mode = FileMode::read_write;
-
 // ENOENT names a missing file (2) or, when its folder is missing too, a missing path (3).
 int open_error(const std::string& host, int err) {
   int code = code_from_errno(err);
@@ -103,8 +101,8 @@ void create_regular(RecordFile& f) {
 
 }  // namespace
 
-void set_file_mode(FileMode m) { mode = m; }
-FileMode file_mode() { return mode; }
+void set_file_mode(FileMode m) { file_state().mode = m; }
+FileMode file_mode() { return file_state().mode; }
 
 void assign(RecordFile& f, std::string_view dos_name, uint32_t record_size) {
   drop_descriptor(f);
@@ -121,7 +119,7 @@ void reset(RecordFile& f) {
   // Read-write openings do not write through a link: a link is opened for reading only, so
   // that a later write fails with code 5 instead of changing the link's target.
   int fd = -1;
-  if (mode == FileMode::read_write) {
+  if (file_state().mode == FileMode::read_write) {
     fd = ::open(f.host.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ELOOP) fd = ::open(f.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } else {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_state.h"
+
 namespace platform {
 
-// The opening mode of reset(): run-wide, as the engines switch it for a whole restore.
-enum class FileMode { read_only, read_write };
 void set_file_mode(FileMode mode);
 FileMode file_mode();
 

@@ -49,12 +49,7 @@ std::string lock_file_name(const std::string& name) {
   return out + ".lock";
 }
 
-uint32_t tick_offset = 0;
-bool ticks_held = false;
-uint32_t held_ticks = 0;
-std::vector<std::pair<int, int>>* tone_sink = nullptr;
-std::vector<void (*)()> handlers;
-std::function<void(int, bool)> exit_hook;
+SystemState state;
 
 uint32_t raw_ticks() {
   timespec ts;
@@ -64,7 +59,7 @@ uint32_t raw_ticks() {
 
 void run_handlers() {
   std::vector<void (*)()> list;
-  list.swap(handlers);
+  list.swap(state.handlers);
   for (auto h : list) h();
 }
 
@@ -108,16 +103,26 @@ NamedLock create_named_lock(const std::string& name) {
   return NamedLock::taken;  // the descriptor stays open: the lock lives as long as the process
 }
 
-uint32_t tick_count() { return ticks_held ? held_ticks : raw_ticks() + tick_offset; }
+SystemState& system_state() { return state; }
+
+void reset_system_state() {
+  std::function<void(int, bool)> hook = std::move(state.exit_hook);
+  state = SystemState{};
+  state.exit_hook = std::move(hook);
+}
+
+uint32_t tick_count() {
+  return state.ticks_held ? state.held_ticks : raw_ticks() + state.tick_offset;
+}
 
 void set_tick_count(uint32_t value) {
-  tick_offset = value - raw_ticks();
-  held_ticks = value;
+  state.tick_offset = value - raw_ticks();
+  state.held_ticks = value;
 }
 
 void hold_tick_count(bool held) {
   set_tick_count(tick_count());
-  ticks_held = held;
+  state.ticks_held = held;
 }
 
 void sleep_ms(int32_t ms) {
@@ -125,8 +130,8 @@ void sleep_ms(int32_t ms) {
 }
 
 void play_tone(int frequency_hz, int duration_ms) {
-  if (tone_sink != nullptr) {
-    tone_sink->emplace_back(frequency_hz, duration_ms);
+  if (state.tone_sink != nullptr) {
+    state.tone_sink->emplace_back(frequency_hz, duration_ms);
     return;
   }
 #ifdef TELMOR_HAVE_ALSA
@@ -135,7 +140,7 @@ void play_tone(int frequency_hz, int duration_ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(duration_ms));
 }
 
-void record_tones(std::vector<std::pair<int, int>>* sink) { tone_sink = sink; }
+void record_tones(std::vector<std::pair<int, int>>* sink) { state.tone_sink = sink; }
 
 void ignore_broken_pipes() { signal(SIGPIPE, SIG_IGN); }
 
@@ -145,24 +150,26 @@ void register_termination_handler(void (*handler)()) {
     std::atexit(run_handlers);
     installed = true;
   }
-  handlers.push_back(handler);
+  state.handlers.push_back(handler);
 }
 
-void clear_termination_handlers() { handlers.clear(); }
+void clear_termination_handlers() { state.handlers.clear(); }
 
 void end_immediately(int status) {
-  if (exit_hook) exit_hook(status, false);
+  if (state.exit_hook) state.exit_hook(status, false);
   std::_Exit(status);
 }
 
 void stop_program(int status) {
-  if (exit_hook) {
+  if (state.exit_hook) {
     run_handlers();
-    exit_hook(status, true);
+    state.exit_hook(status, true);
   }
   std::exit(status);
 }
 
-void set_exit_hook(std::function<void(int status, bool handlers_run)> hook) { exit_hook = std::move(hook); }
+void set_exit_hook(std::function<void(int status, bool handlers_run)> hook) {
+  state.exit_hook = std::move(hook);
+}
 
 }  // namespace platform

@@ -9,6 +9,22 @@
 
 namespace platform {
 
+// State of the process services: the tick counter's origin, recorded tones, termination handlers
+// and the exit hook. One instance, reached through system_state().
+struct SystemState {
+  uint32_t tick_offset = 0;
+  bool ticks_held = false;
+  uint32_t held_ticks = 0;
+  std::vector<std::pair<int, int>>* tone_sink = nullptr;  // tests: tones recorded, not sounded
+  std::vector<void (*)()> handlers;                       // termination handlers
+  std::function<void(int, bool)> exit_hook;
+};
+
+SystemState& system_state();
+// Back to the state of process start, but the exit hook stays: it belongs to whoever runs the
+// program (the test runner turns an exit into an exception with it).
+void reset_system_state();
+
 // Creates (takes) a per-user named lock held for the life of the process, in the user's lock
 // folder. held_elsewhere: the name already existed, that is another process holds it;
 // unavailable: the folder cannot hold the lock (see named_lock_folder).

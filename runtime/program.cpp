@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int64_t required_free_bytes = 10000000;
-int wide_desktop_state = -1;  // -1 not measured yet
 
 void delete_if_present(const std::string& path) {
   if (platform::file_exists(path)) platform::erase_file(path);
@@ -80,11 +79,10 @@ void remove_temp_files() {
 }
 
 bool wide_desktop() {
-  if (wide_desktop_state < 0) wide_desktop_state = ui().work_area().width > 800 ? 1 : 0;
-  return wide_desktop_state == 1;
+  int8_t& wide = rs().wide_desktop_state;
+  if (wide < 0) wide = ui().work_area().width > 800 ? 1 : 0;
+  return wide == 1;
 }
-
-void forget_wide_desktop() { wide_desktop_state = -1; }
 
 void remove_list_files() {
   for (int n = 1; n <= max_lists; ++n)

@@ -15,5 +15,3 @@ void remove_list_files();
 // The desktop work area is wider than 800 pixels: measured once, when the closing screen is
 // first created, and kept for the rest of the run.
 bool wide_desktop();
-// Tests: the next closing screen measures again.
-void forget_wide_desktop();

@@ -37,6 +37,9 @@ struct RunState {
   // Application data
   MasterRecord master_rec{};
   Procedure cleanup_procedure = nullptr;
+
+  // Whether the work area is wider than 800 pixels, measured once: -1 not yet, 0 no, 1 yes.
+  int8_t wide_desktop_state = -1;
 };
 
 RunState& rs();

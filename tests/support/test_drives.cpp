@@ -134,17 +134,11 @@ std::vector<int> files_opened_since(const std::set<int>& before) {
 }
 
 void reset_everything() {
-  close_kept_files();
-  forget_wide_desktop();
   reset_run_state();
   reset_backup_state();
   reset_viewer_state();
   reset_catalogue_state();
-  platform::clear_io_result();
-  platform::reset_faults();
-  platform::clear_free_space_overrides();
-  platform::set_folder_flush_answer(-1);
-  platform::record_tones(nullptr);
-  platform::clear_termination_handlers();
-  platform::set_file_mode(platform::FileMode::read_write);
+  platform::reset_drive_state();
+  platform::reset_system_state();
+  platform::reset_file_state();
 }

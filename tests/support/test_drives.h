@@ -62,6 +62,6 @@ bool open_engine_catalogue(const TempDrives& drives, char drive = 'C');
 std::set<int> open_descriptors();
 // Descriptors open now that were not in `before`, the files the state objects keep closed first.
 std::vector<int> files_opened_since(const std::set<int>& before);
-// Resets the run for a test: closes the kept files, forgets the desktop width, resets the run
-// state, pending code, faults, overrides, recorded tones, termination handlers and file mode.
+// Resets the run for a test: every state object back to the state of program start, its files
+// closed (the drive table stays).
 void reset_everything();
