@@ -226,8 +226,8 @@ struct World {
     fuzz_ui().reset();
     fuzz_ui().install();
   }
-  // Files the routine left open, the kept ones closed first. The backup engine's sequence file
-  // is kept by the engine itself, which closes it on its next run.
+  // Files the routine left open, those the state objects keep (the catalogue, the backup
+  // engine's sequence file) closed first.
   std::vector<int> files_left_open() {
     close_kept_files();
     return files_opened_since(descriptors_before);
