@@ -1,13 +1,12 @@
 // The backup window's launcher.
 #include "backup/backup_window.h"
 
-#include <cctype>
-
 #include "backup/backup_engine.h"
 #include "backup/backup_state.h"
 #include "backup/backup_ui.h"
 #include "backup/progress.h"
 #include "backup/restore.h"
+#include "platform/cp1252.h"
 #include "platform/io_result.h"
 #include "runtime/catalogue.h"
 #include "runtime/run_state.h"
@@ -18,7 +17,6 @@
 namespace {
 constexpr std::size_t warning_length = 160;
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 }  // namespace
 
 void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, char drive) {
@@ -35,7 +33,7 @@ void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, 
   // The warning when the backup goes to the drive that holds the data; the drive is settled
   // before the engine's first prompt, so the window can show it from the start.
   w.label4_visible =
-      backup_mode && !s.data_drive.empty() && upper(s.medium_drive) == upper(s.data_drive[0]);
+      backup_mode && !s.data_drive.empty() && upper_ascii(s.medium_drive) == upper_ascii(s.data_drive[0]);
   w.label1 = plain_text(9601);
   w.label4 = Text<warning_length>(plain_text(9901) + plain_text(9904)).str();
   platform::clear_io_result();

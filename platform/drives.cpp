@@ -33,8 +33,6 @@ struct KnownRoot {
 };
 std::array<KnownRoot, 26> known_roots;
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::vector<std::string> split(std::string_view s) {
@@ -170,7 +168,7 @@ DriveRoot drive_root(char letter) {
     r.code = kPathNotFound;
     return r;
   }
-  KnownRoot& known = known_roots[upper(letter) - 'A'];
+  KnownRoot& known = known_roots[upper_ascii(letter) - 'A'];
   if (stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     known = {};
     r.code = kNotReady;
@@ -199,7 +197,7 @@ Resolved resolve_path(std::string_view dos_path) {
   std::string_view rest = dos_path;
   char drive = cur_drive;
   if (rest.size() >= 2 && rest[1] == ':' && is_letter(rest[0])) {
-    drive = upper(rest[0]);
+    drive = upper_ascii(rest[0]);
     rest.remove_prefix(2);
   }
   r.drive = drive;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <map>
@@ -32,8 +31,6 @@ struct HeldLock {
 };
 std::vector<HeldLock> held_locks;
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 // Resolves and counts one operation; code 0 with the host path, or the failure.
 int prepare(std::string_view dos, std::string& host) {
   Resolved r = resolve_path(dos);
@@ -45,7 +42,7 @@ int prepare(std::string_view dos, std::string& host) {
 bool glob(std::string_view p, std::string_view n) {
   std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || upper(p[pi]) == upper(n[ni]))) {
+    if (pi < p.size() && (p[pi] == '?' || upper_ascii(p[pi]) == upper_ascii(n[ni]))) {
       ++pi;
       ++ni;
     } else if (pi < p.size() && p[pi] == '*') {
@@ -222,7 +219,7 @@ int folder_names(std::string_view dos_folder, std::vector<std::string>& out) {
 }
 
 int64_t free_space(char drive) {
-  auto it = free_overrides.find(upper(drive));
+  auto it = free_overrides.find(upper_ascii(drive));
   if (it != free_overrides.end()) return it->second;
   DriveRoot root = drive_root(drive);
   if (root.code != 0) return -1;
@@ -233,9 +230,9 @@ int64_t free_space(char drive) {
 
 void set_free_space_override(char drive, int64_t bytes) {
   if (bytes < 0)
-    free_overrides.erase(upper(drive));
+    free_overrides.erase(upper_ascii(drive));
   else
-    free_overrides[upper(drive)] = bytes;
+    free_overrides[upper_ascii(drive)] = bytes;
 }
 
 void clear_free_space_overrides() { free_overrides.clear(); }
