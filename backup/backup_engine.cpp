@@ -53,16 +53,12 @@ std::string set_base() { return set_folder() + "\\" + rs().set_name.str(); }
 // The new set's files while they are written: not named like a set, so never listed.
 std::string temp_base() { return set_folder() + "\\" + backup_temp_name(rs().set_name.str()); }
 
-std::string data_path(const DataFileEntry& e) {
-  return std::string(data_dir) + std::string(e.file_name);
-}
-
 // Data file `i` of the table, opened for reading unless it is open already; the opening's
 // result code is left pending.
 platform::RecordFile& open_data_file(std::size_t i) {
   platform::RecordFile& f = data_files[i];
   if (!f.is_open()) {
-    platform::assign(f, data_path(data_file_table[i]), data_file_table[i].record_size);
+    platform::assign(f, data_file_path(data_file_table[i].file_name), data_file_table[i].record_size);
     platform::reset(f);
   }
   return f;
@@ -220,7 +216,7 @@ bool copy_files(uint8_t& count) {
     ++entry;
     uint16_t blocks = 0;
     if (!copy_into_set(i, run, records, blocks)) return false;
-    set_directory_entry(entry, blocks, e.record_size, e.short_first_record, data_path(e));
+    set_directory_entry(entry, blocks, e.record_size, e.short_first_record, data_file_path(e.file_name));
   }
   count = static_cast<uint8_t>(entry);
   return write_run(run);
