@@ -61,9 +61,6 @@ std::string UnattendedUi::setup_caption() {
 int UnattendedUi::show_drive_choice(const DriveChoiceWindow&) { return 0; }
 int UnattendedUi::show_backup_drive_choice(const BackupDriveChoiceWindow&) { return 0; }
 
-// Nobody can type a letter: the window counts as cancelled.
-void UnattendedUi::show_drive_entry(const DriveEntryWindow&) {}
-
 void UnattendedUi::run_backup_window(const BackupWindow& w, const std::function<void()>& work) {
   print(w.caption, w.label1);
   work();
