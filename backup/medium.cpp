@@ -105,7 +105,7 @@ void scan_backup_folders() {
 void show_backup_drive_choice() {
   RunState& s = rs();
   s.backup_drive_choice = 0;
-  BackupDriveChoiceWindow w;
+  DriveChoiceWindow w;
   w.label1 = std::string(backup_dir.substr(1)) + " auf verschiedenen Laufwerken gefunden";
   for (int i = 0; i < s.backup_drive_count; ++i) w.items.push_back(s.backup_drives[i] + "   ");
   int picked = backup_ui().show_backup_drive_choice(w);

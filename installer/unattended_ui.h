@@ -29,7 +29,7 @@ class UnattendedUi : public ProgramUi, public WindowlessUi {
   std::string setup_caption() override;
 
   int show_drive_choice(const DriveChoiceWindow& w) override;
-  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
 
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
   void run_conversion_window(const std::function<void()>& work) override { work(); }

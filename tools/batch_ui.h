@@ -19,7 +19,7 @@ class BatchUi : public WindowlessUi, public ViewerUi {
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;
 
-  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
 
   // Closed without a choice.
   void show_table_viewer(const TableViewerWindow&) override {}

@@ -25,7 +25,7 @@ int GiveUpUi::show_drive_choice(const DriveChoiceWindow& w) {
   return ScriptedUi::show_drive_choice(w);
 }
 
-int GiveUpUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
+int GiveUpUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
   answer_first(*this, "drive_choice", WindowResult::ok);
   return ScriptedUi::show_backup_drive_choice(w);
 }

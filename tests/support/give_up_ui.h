@@ -11,7 +11,7 @@ class GiveUpUi : public ScriptedUi {
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;
   int show_drive_choice(const DriveChoiceWindow& w) override;
-  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
   void show_drive_entry(const DriveEntryWindow& w) override;
   void show_table_viewer(const TableViewerWindow& w) override;
   void pump() override;
