@@ -46,18 +46,16 @@ std::string set_base() { return set_folder() + "\\" + backup_state().set_name.st
 // The new set's files while they are written: not named like a set, so never listed.
 std::string temp_base() { return set_folder() + "\\" + backup_temp_name(backup_state().set_name.str()); }
 
-std::string data_path(const DataFileEntry& e) {
-  return std::string(data_dir) + std::string(e.file_name);
-}
-
 // Data file `i` of the table, opened for reading unless it is open already; the opening's
-// result code is left pending.
-platform::RecordFile& open_data_file(std::size_t i) {
+// result code into `code`, none left pending.
+platform::RecordFile& open_data_file(std::size_t i, int& code) {
+  platform::clear_io_result();
   platform::RecordFile& f = backup_state().data_files[i];
   if (!f.is_open()) {
-    platform::assign(f, data_path(data_file_table[i]), data_file_table[i].record_size);
+    platform::assign(f, data_file_path(data_file_table[i].file_name), data_file_table[i].record_size);
     platform::reset(f);
   }
+  code = platform::take_io_result();
   return f;
 }
 
@@ -99,9 +97,8 @@ bool count_records() {
   for (std::size_t i = 0; i < data_file_table.size(); ++i) {
     const DataFileEntry& e = data_file_table[i];
     if (e.file_name.empty()) continue;
-    platform::clear_io_result();
-    platform::RecordFile& f = open_data_file(i);
-    const int code = platform::take_io_result();
+    int code = 0;
+    platform::RecordFile& f = open_data_file(i, code);
     if (code != 0) {
       // Only a file that is really missing may be created empty: any other failure (a lock, a
       // denied access) would otherwise wipe an existing optional file.
@@ -157,9 +154,9 @@ bool finish_block(BlockRun& run) {
 bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, uint16_t& blocks) {
   RunState& s = rs();
   const DataFileEntry& e = data_file_table[i];
-  platform::clear_io_result();
-  platform::RecordFile& f = open_data_file(i);
-  s.io_code = platform::take_io_result();
+  int code = 0;
+  platform::RecordFile& f = open_data_file(i, code);
+  s.io_code = code;
   if (s.io_code != 0) return false;
 
   BlockWriter b;
@@ -215,7 +212,7 @@ bool copy_files(uint8_t& count) {
     ++entry;
     uint16_t blocks = 0;
     if (!copy_into_set(i, run, records, blocks)) return false;
-    set_directory_entry(entry, blocks, e.record_size, e.short_first_record, data_path(e));
+    set_directory_entry(entry, blocks, e.record_size, e.short_first_record, data_file_path(e.file_name));
   }
   count = static_cast<uint8_t>(entry);
   return write_run(run);
@@ -280,8 +277,8 @@ int64_t space_needed() {
   for (std::size_t i = 0; i < data_file_table.size(); ++i) {
     const DataFileEntry& e = data_file_table[i];
     if (e.file_name.empty()) continue;
-    platform::clear_io_result();
-    platform::RecordFile& f = open_data_file(i);
+    int code = 0;
+    platform::RecordFile& f = open_data_file(i, code);
     const int64_t n = f.is_open() ? platform::file_size(f) : 0;
     platform::clear_io_result();
     if (n <= 0) continue;

@@ -25,8 +25,9 @@ struct DriveEntryWindow {
   std::function<bool(const std::string&)> on_ok;
 };
 
-// Drive choice window Tinputzeiglwsfrm: a radio group of letters.
-struct BackupDriveChoiceWindow {
+// Drive choice windows Tinputzeiglwsfrm and the setup's Tsetupzeiglwsfrm: a radio group of
+// letters.
+struct DriveChoiceWindow {
   std::string label1;
   std::vector<std::string> items;    // "D   ", ...
 };
@@ -42,7 +43,7 @@ class BackupUi {
   virtual void show_progress(int percent, const std::string& line) = 0;
   virtual void show_drive_entry(const DriveEntryWindow& w) = 0;
   // Returns the picked item from 1, or 0 when none was picked.
-  virtual int show_backup_drive_choice(const BackupDriveChoiceWindow& w) = 0;
+  virtual int show_backup_drive_choice(const DriveChoiceWindow& w) = 0;
 };
 
 BackupUi& backup_ui();

@@ -1,13 +1,12 @@
 // The backup window's launcher.
 #include "backup/backup_window.h"
 
-#include <cctype>
-
 #include "backup/backup_engine.h"
 #include "backup/backup_state.h"
 #include "backup/backup_ui.h"
 #include "backup/progress.h"
 #include "backup/restore.h"
+#include "platform/cp1252.h"
 #include "platform/io_result.h"
 #include "runtime/catalogue.h"
 #include "runtime/message_numbers.h"
@@ -19,7 +18,6 @@
 namespace {
 constexpr std::size_t warning_length = 160;
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 }  // namespace
 
 void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, char drive) {
@@ -37,7 +35,7 @@ void run_backup_window(uint16_t title_number, bool backup_mode, bool no_cancel, 
   // The warning when the backup goes to the drive that holds the data; the drive is settled
   // before the engine's first prompt, so the window can show it from the start.
   w.label4_visible =
-      backup_mode && !s.data_drive.empty() && upper(b.medium_drive) == upper(s.data_drive[0]);
+      backup_mode && !s.data_drive.empty() && upper_ascii(b.medium_drive) == upper_ascii(s.data_drive[0]);
   w.label1 = plain_text(text_please_wait);
   w.label4 =
       Text<warning_length>(plain_text(text_same_drive) + plain_text(text_external_copy)).str();

@@ -109,7 +109,7 @@ void scan_backup_folders() {
 void show_backup_drive_choice() {
   BackupState& b = backup_state();
   b.backup_drive_choice = 0;
-  BackupDriveChoiceWindow w;
+  DriveChoiceWindow w;
   w.label1 = std::string(backup_dir.substr(1)) + " auf verschiedenen Laufwerken gefunden";
   for (int i = 0; i < b.backup_drive_count; ++i) w.items.push_back(b.backup_drives[i] + "   ");
   int picked = backup_ui().show_backup_drive_choice(w);

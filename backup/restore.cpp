@@ -80,8 +80,7 @@ bool restore_block(const uint8_t* block, std::size_t valid, platform::RecordFile
 // whole set decoded: a killed or failed restore leaves the old files. The old master file goes
 // before the first file is renamed and the set's comes back last, so that a master file beside
 // the data still means "restored" and never stands beside a mix of old and new files.
-std::string temp_path(const std::string& name) { return std::string(data_dir) + restore_temp_mark + name; }
-std::string final_path(const std::string& name) { return std::string(data_dir) + name; }
+std::string temp_path(const std::string& name) { return data_file_path(restore_temp_mark + name); }
 
 bool is_master_name(const std::string& name) { return upper_ascii(name) == master_file_name; }
 
@@ -101,7 +100,7 @@ void remove_temp_files(const SetDirectory& dir) {
   platform::folder_names(data_dir, names);
   for (const auto& name : names)
     if (name.front() == restore_temp_mark && wanted.count(upper_ascii(name)) != 0)
-      platform::erase_file(std::string(data_dir) + name);
+      platform::erase_file(data_file_path(name));
   platform::clear_io_result();
 }
 
@@ -155,7 +154,7 @@ bool put_files_in_place(const std::vector<std::string>& names) {
     if (is_master_name(name)) master = name;
   // A set without a master file leaves the old one in place.
   if (!master.empty()) {
-    const int gone = platform::erase_file(final_path(std::string(master_file_name)));
+    const int gone = platform::erase_file(data_file_path(master_file_name));
     if (gone != 0 && gone != platform::file_not_found) {
       s.io_code = gone;
       return false;
@@ -165,12 +164,12 @@ bool put_files_in_place(const std::vector<std::string>& names) {
   }
   for (const auto& name : names) {
     if (name == master) continue;
-    s.io_code = platform::rename_file(temp_path(name), final_path(name));
+    s.io_code = platform::rename_file(temp_path(name), data_file_path(name));
     if (s.io_code != 0) return false;
   }
   s.io_code = platform::sync_folder(data_dir);
   if (s.io_code != 0 || master.empty()) return s.io_code == 0;
-  s.io_code = platform::rename_file(temp_path(master), final_path(master));
+  s.io_code = platform::rename_file(temp_path(master), data_file_path(master));
   if (s.io_code == 0) s.io_code = platform::sync_folder(data_dir);
   return s.io_code == 0;
 }
@@ -221,7 +220,7 @@ void finish_restore() {
   } else {
     show_info(info_restore_failed, help_restore_failed, false);
     // Without the master file the application sees the data as incomplete.
-    platform::erase_file(std::string(data_dir) + std::string(master_file_name));
+    platform::erase_file(data_file_path(master_file_name));
   }
   if (b.set_data_file.is_open()) platform::close(b.set_data_file);
   platform::clear_io_result();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp1252.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
 #include "runtime/master_record.h"
@@ -23,11 +24,6 @@ constexpr std::string_view halle_file = "halle.dat";
 constexpr std::string_view brut_file = "brut.dat";
 constexpr std::string_view futter_file = "futter.dat";
 constexpr std::string_view kalk_file = "kalk.dat";
-
-// Root-relative path of a data file: "\WTELMORD\TMR\" + name.
-inline std::string data_file_path(std::string_view name) {
-  return std::string(data_dir) + std::string(name);
-}
 
 // ---- pp.dat, record 0: three leading fields known, the rest opaque ----
 
@@ -133,15 +129,23 @@ inline void set_teich_label(uint8_t* record, std::size_t i, std::string_view lab
 constexpr bool entry_fields_fill(const YearlyLayout& l, std::size_t last_offset) {
   return last_offset + 40 == l.entry_size;
 }
-constexpr std::size_t table_record_size(std::string_view upper_name) {
+// DOS file names compare without regard to the case of a to z.
+constexpr bool same_file_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+  return true;
+}
+constexpr std::size_t table_record_size(std::string_view name) {
   for (const auto& e : data_file_table)
-    if (e.file_name == upper_name) return e.record_size;
+    if (!e.file_name.empty() && same_file_name(e.file_name, name)) return e.record_size;
   return 0;
 }
 
 static_assert(pp_offset::leading_text + 1 + pp_leading_text_length == pp_offset::byte_9);
-static_assert(stamm_record_size == table_record_size("STAMM.DAT"));
-static_assert(pp_record_size == table_record_size("PP.DAT"));
+static_assert(same_file_name(stamm_file, master_file_name));
+static_assert(stamm_record_size == table_record_size(stamm_file));
+static_assert(pp_record_size == table_record_size(pp_file));
 
 static_assert(teich_layout.record_size == 2 + teich_layout.entry_count * teich_layout.entry_size);
 static_assert(halle_layout.record_size == 2 + halle_layout.entry_count * halle_layout.entry_size);
@@ -149,11 +153,11 @@ static_assert(brut_layout.record_size == 2 + brut_layout.entry_count * brut_layo
 static_assert(futter_layout.record_size == 2 + futter_layout.entry_count * futter_layout.entry_size);
 static_assert(kalk_layout.record_size == 2 + kalk_layout.entry_count * kalk_layout.entry_size);
 
-static_assert(teich_layout.record_size == table_record_size("TEICH.DAT"));
-static_assert(halle_layout.record_size == table_record_size("HALLE.DAT"));
-static_assert(brut_layout.record_size == table_record_size("BRUT.DAT"));
-static_assert(futter_layout.record_size == table_record_size("FUTTER.DAT"));
-static_assert(kalk_layout.record_size == table_record_size("KALK.DAT"));
+static_assert(teich_layout.record_size == table_record_size(teich_layout.file_name));
+static_assert(halle_layout.record_size == table_record_size(halle_layout.file_name));
+static_assert(brut_layout.record_size == table_record_size(brut_layout.file_name));
+static_assert(futter_layout.record_size == table_record_size(futter_layout.file_name));
+static_assert(kalk_layout.record_size == table_record_size(kalk_layout.file_name));
 
 static_assert(entry_fields_fill(teich_layout, teich_entry::opaque));
 static_assert(entry_fields_fill(halle_layout, halle_entry::opaque));

@@ -28,13 +28,14 @@ namespace {
 constexpr int64_t bytes_per_unit = 1000000;
 constexpr int64_t units_needed = 10;
 
+// Opened by the name the conversion opens it by; messages name it as the data-file table does.
 const std::string master_path = data_file_path(stamm_file);
 constexpr char demo_drive = 'C';
 constexpr int32_t step_open_master = 1;
 constexpr int32_t step_read_master = 2;
 
 const std::string install_folders[] = {
-    std::string(install_dir), std::string(install_dir) + "\\TMR", std::string(catalogue_dir),
+    std::string(install_dir), std::string(data_folder), std::string(catalogue_dir),
     std::string(install_dir) + "\\SPOOL", std::string(install_dir) + "\\BILDER",
 };
 

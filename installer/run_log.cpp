@@ -160,7 +160,7 @@ int LoggingUi::show_drive_choice(const DriveChoiceWindow& w) {
   return drive_choice(w.label1, w.items, inner_.show_drive_choice(w));
 }
 
-int LoggingUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
+int LoggingUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
   return drive_choice(w.label1, w.items, inner_.show_backup_drive_choice(w));
 }
 

@@ -70,7 +70,7 @@ class LoggingUi : public ProgramUi {
   std::string setup_caption() override { return inner_.setup_caption(); }
 
   int show_drive_choice(const DriveChoiceWindow& w) override;
-  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
   void show_drive_entry(const DriveEntryWindow& w) override;
 
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;

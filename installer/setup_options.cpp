@@ -1,11 +1,11 @@
 // Parsing of telmor-setup's command line.
 #include "installer/setup_options.h"
 
+#include "platform/cp1252.h"
+
 namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool takes_value(const std::string& name) { return name == "--drive" || name == "--log" || name == "--medium"; }
 
@@ -18,7 +18,7 @@ void set_value(SetupOptions& o, const std::string& name, const std::string& v) {
     if (v.size() != 1 || !is_letter(v[0]))
       o.error = "--drive takes one letter, not '" + v + "'";
     else
-      o.drive = std::string(1, upper(v[0]));
+      o.drive = std::string(1, upper_ascii(v[0]));
   } else if (v.empty()) {
     o.error = name + " needs a " + (name == "--log" ? "file" : "folder") + " name";
   } else {

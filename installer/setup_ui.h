@@ -3,13 +3,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-// Drive choice window Tsetupzeiglwsfrm: a radio group of letters.
-struct DriveChoiceWindow {
-  std::string label1;
-  std::vector<std::string> items;    // "D   ", ...
-};
+#include "backup/backup_ui.h"
 
 class SetupUi {
  public:

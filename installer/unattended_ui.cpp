@@ -59,10 +59,7 @@ std::string UnattendedUi::setup_caption() {
 
 // Nobody picks a letter.
 int UnattendedUi::show_drive_choice(const DriveChoiceWindow&) { return 0; }
-int UnattendedUi::show_backup_drive_choice(const BackupDriveChoiceWindow&) { return 0; }
-
-// Nobody can type a letter: the window counts as cancelled.
-void UnattendedUi::show_drive_entry(const DriveEntryWindow&) {}
+int UnattendedUi::show_backup_drive_choice(const DriveChoiceWindow&) { return 0; }
 
 void UnattendedUi::run_backup_window(const BackupWindow& w, const std::function<void()>& work) {
   print(w.caption, w.label1);

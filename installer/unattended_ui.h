@@ -1,31 +1,25 @@
 // The user interface of an unattended installation: no windows, no X display. Every message goes
 // to stdout as one line (errors and refusals to stderr as well); information windows are confirmed, questions take their default answer,
 // and a prompt shown a second time is cancelled, so that no run can loop. Nobody can type, so
-// the drive entry window counts as cancelled; the set choice takes the row the viewer starts on.
+// the drive entry window counts as cancelled (WindowlessUi); the set choice takes the row the viewer starts on.
 #pragma once
 
 #include <set>
 #include <string>
 
-#include "platform/system.h"
+#include "backup/windowless_ui.h"
 #include "installer/program_ui.h"
 
-class UnattendedUi : public ProgramUi {
+class UnattendedUi : public ProgramUi, public WindowlessUi {
  public:
   void message_box(const std::string& text) override;
   void message_box_utf8(const std::string& utf8_text) override;
   void set_status(const std::string& text) override;
-  void pump() override {}
-  void wait_events(int32_t timeout_ms) override { platform::sleep_ms(timeout_ms); }
   bool paces_for_a_person() override { return false; }
-  void set_wait_cursor(bool) override {}
-  WorkArea work_area() override { return WorkArea{1024, 768}; }
   void note(const std::string& text) override;
 
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;
-  void show_help_window(const HelpWindow&) override {}
-  void show_closing_screen(const ClosingScreen&) override {}
 
   std::string setup_letter() override { return letter_; }
   void set_setup_letter(const std::string& text) override { letter_ = text; }
@@ -35,11 +29,9 @@ class UnattendedUi : public ProgramUi {
   std::string setup_caption() override;
 
   int show_drive_choice(const DriveChoiceWindow& w) override;
-  void show_drive_entry(const DriveEntryWindow& w) override;
-  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
 
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
-  void show_progress(int, const std::string&) override {}
   void run_conversion_window(const std::function<void()>& work) override { work(); }
   void show_table_viewer(const TableViewerWindow& w) override;
 

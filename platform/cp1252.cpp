@@ -74,7 +74,6 @@ std::string to_utf8(std::string_view bytes) {
 
 std::string upper_ascii(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = upper_ascii(c);
   return out;
 }

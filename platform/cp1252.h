@@ -10,4 +10,5 @@ std::string cp1252(std::string_view utf8);
 // Windows-1252 to UTF-8.
 std::string to_utf8(std::string_view cp1252_bytes);
 // Upper case of the ASCII letters a to z only, as the old name comparisons do.
+constexpr char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string upper_ascii(std::string_view s);

@@ -21,8 +21,6 @@ namespace {
 
 DriveState state;
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::vector<std::string> split(std::string_view s) {
@@ -164,7 +162,7 @@ DriveRoot drive_root(char letter) {
     r.code = path_not_found;
     return r;
   }
-  KnownRoot& known = state.known_roots[upper(letter) - 'A'];
+  KnownRoot& known = state.known_roots[upper_ascii(letter) - 'A'];
   if (stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     known = {};
     r.code = not_ready;
@@ -193,7 +191,7 @@ Resolved resolve_path(std::string_view dos_path) {
   std::string_view rest = dos_path;
   char drive = state.cur_drive;
   if (rest.size() >= 2 && rest[1] == ':' && is_letter(rest[0])) {
-    drive = upper(rest[0]);
+    drive = upper_ascii(rest[0]);
     rest.remove_prefix(2);
   }
   r.drive = drive;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <map>
@@ -24,8 +23,6 @@ namespace platform {
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 // Resolves and counts one operation; code 0 with the host path, or the failure.
 int prepare(std::string_view dos, std::string& host) {
   Resolved r = resolve_path(dos);
@@ -37,7 +34,7 @@ int prepare(std::string_view dos, std::string& host) {
 bool glob(std::string_view p, std::string_view n) {
   std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || upper(p[pi]) == upper(n[ni]))) {
+    if (pi < p.size() && (p[pi] == '?' || upper_ascii(p[pi]) == upper_ascii(n[ni]))) {
       ++pi;
       ++ni;
     } else if (pi < p.size() && p[pi] == '*') {
@@ -214,7 +211,7 @@ int folder_names(std::string_view dos_folder, std::vector<std::string>& out) {
 
 int64_t free_space(char drive) {
   FileState& f = file_state();
-  auto it = f.free_overrides.find(upper(drive));
+  auto it = f.free_overrides.find(upper_ascii(drive));
   if (it != f.free_overrides.end()) return it->second;
   DriveRoot root = drive_root(drive);
   if (root.code != 0) return -1;
@@ -226,9 +223,9 @@ int64_t free_space(char drive) {
 void set_free_space_override(char drive, int64_t bytes) {
   FileState& f = file_state();
   if (bytes < 0)
-    f.free_overrides.erase(upper(drive));
+    f.free_overrides.erase(upper_ascii(drive));
   else
-    f.free_overrides[upper(drive)] = bytes;
+    f.free_overrides[upper_ascii(drive)] = bytes;
 }
 
 void clear_free_space_overrides() { file_state().free_overrides.clear(); }

@@ -40,19 +40,23 @@ bool append_to_log(int fd, const std::string& bytes) {
   char last = '\n';
   if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') out = "\n";
   out += bytes;
+  const std::size_t done = write_all(fd, out);
+  if (done == out.size()) return true;
+  // Whole or not at all: what arrived of the line goes again (should that fail too, the next
+  // append ends the torn line).
+  [[maybe_unused]] const int undone = done > 0 ? ::ftruncate(fd, st.st_size) : 0;
+  return false;
+}
+
+std::size_t write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // Whole or not at all: what arrived of the line goes again (should that fail too, the
-      // next append ends the torn line).
-      [[maybe_unused]] const int undone = done > 0 ? ::ftruncate(fd, st.st_size) : 0;
-      return false;
-    }
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return done;
 }
 
 void close_log_file(int fd) {

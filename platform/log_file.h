@@ -1,7 +1,10 @@
-// An append-only text file for the setup's run log, and the local time its lines begin with.
+// An append-only text file for the setup's run log, the local time its lines begin with, and
+// whole writes to a descriptor.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,6 +15,9 @@ int open_log_file(const std::string& host_path, std::string& error);
 // fails part-way is taken back, and a torn line left before is ended first. False on failure.
 bool append_to_log(int fd, const std::string& bytes);
 void close_log_file(int fd);
+// Writes `bytes` to a descriptor, going on after interrupted and partial writes. The number of
+// bytes written: fewer only when a write failed (errno tells why, unless it wrote nothing).
+std::size_t write_all(int fd, std::string_view bytes);
 
 // The local time now as "yyyy-mm-dd hh:mm:ss".
 std::string local_time_now();

@@ -39,7 +39,7 @@ WindowResult BatchUi::show_question_window(const QuestionWindow& w) {
   return WindowResult::yes;
 }
 
-int BatchUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
+int BatchUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
   return w.items.empty() ? 0 : 1;
 }
 

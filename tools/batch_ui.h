@@ -9,31 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "backup/backup_ui.h"
-#include "platform/system.h"
-#include "runtime/ui.h"
+#include "backup/windowless_ui.h"
 #include "viewer/viewer_ui.h"
 
-class BatchUi : public Ui, public BackupUi, public ViewerUi {
+class BatchUi : public WindowlessUi, public ViewerUi {
  public:
   void message_box(const std::string& text) override;
-  void pump() override {}
-  void wait_events(int32_t timeout_ms) override { platform::sleep_ms(timeout_ms); }
-  void set_wait_cursor(bool) override {}
-  WorkArea work_area() override { return WorkArea{1024, 768}; }
 
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;
-  void show_help_window(const HelpWindow&) override {}
-  void show_closing_screen(const ClosingScreen&) override {}
 
-  void run_backup_window(const BackupWindow&, const std::function<void()>& work) override {
-    work();
-  }
-  void show_progress(int, const std::string&) override {}
-  // Nobody can type a letter: the window counts as cancelled.
-  void show_drive_entry(const DriveEntryWindow&) override {}
-  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
 
   // Closed without a choice.
   void show_table_viewer(const TableViewerWindow&) override {}

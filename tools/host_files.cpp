@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/log_file.h"
 #include "tools/scratch.h"
 
 namespace fs = std::filesystem;
@@ -29,17 +30,6 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 std::string random_suffix() {
   static std::mt19937_64 gen{std::random_device{}()};
@@ -88,7 +78,7 @@ std::string write_host_file(const fs::path& path, const std::string& bytes) {
   if (out.fd < 0) return "no free name for a temporary file";
   scratch_add(tmp);
   std::string why;
-  if (!write_all(out.fd, bytes) || ::fsync(out.fd) != 0) why = errno_text(errno);
+  if (platform::write_all(out.fd, bytes) != bytes.size() || ::fsync(out.fd) != 0) why = errno_text(errno);
   if (why.empty() && ::rename(tmp.c_str(), path.c_str()) != 0) why = errno_text(errno);
   if (!why.empty()) ::unlink(tmp.c_str());
   scratch_drop(tmp);

@@ -12,5 +12,5 @@ class FltkBackupUi : public virtual BackupUi {
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
   void show_progress(int percent, const std::string& line) override;
   void show_drive_entry(const DriveEntryWindow& w) override;
-  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
 };

@@ -7,17 +7,14 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Round_Button.H>
 
+#include "backup/windows/drive_list.h"
 #include "backup/windows/fltk_backup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
 
-namespace {
-constexpr int item_height = 20;
-}
-
-Tinputzeiglwsfrm::Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w) : Fl_Double_Window(478, 315) {
+Tinputzeiglwsfrm::Tinputzeiglwsfrm(const DriveChoiceWindow& w) : Fl_Double_Window(478, 315) {
   color(FL_BACKGROUND_COLOR);
   size_range(478, 315, 478, 315);
   // A choice is always made: nothing but the button closes the window.
@@ -32,25 +29,14 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w) : Fl_Double
   Label3->copy_label("Bitte wählen Sie das entsprechende Laufwerk aus");
   Label3->labelsize(15);
   Label3->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+  fit_to_window(Label1, this->w() - 8);
+  fit_to_window(Label3, this->w() - 8);
 
-  const int count = static_cast<int>(w.items.size());
-  RadioGroup1 = new Fl_Group(96, 88, 185, item_height * count + 32, "Laufwerke");
-  RadioGroup1->box(FL_ENGRAVED_FRAME);
-  RadioGroup1->labelsize(11);
+  RadioGroup1 = add_drive_group(96, 88, 16, w.items, [](Fl_Widget* b, void* index) {
+    static_cast<Tinputzeiglwsfrm*>(b->window())
+        ->RadioGroup1Click(static_cast<int>(reinterpret_cast<intptr_t>(index)));
+  }, items);
   RadioGroup1->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
-  for (int i = 0; i < count; ++i) {
-    auto* item = new Fl_Round_Button(104, 88 + 16 + item_height * i, 169, item_height);
-    item->type(FL_RADIO_BUTTON);
-    item->copy_label(label_text(w.items[i]).c_str());
-    item->labelsize(11);
-    item->callback(
-        [](Fl_Widget* b, void* index) {
-          static_cast<Tinputzeiglwsfrm*>(b->window())
-              ->RadioGroup1Click(static_cast<int>(reinterpret_cast<intptr_t>(index)));
-        },
-        reinterpret_cast<void*>(static_cast<intptr_t>(i)));
-    items.push_back(item);
-  }
   RadioGroup1->end();
 
   button_ok = new Fl_Button(128, 256, 113, 33);
@@ -64,7 +50,7 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w) : Fl_Double
 }
 
 void Tinputzeiglwsfrm::RadioGroup1Click(int index) {
-  choice = index + 1;
+  choice = index;
   button_ok->activate();
 }
 
@@ -75,7 +61,7 @@ int Tinputzeiglwsfrm::handle(int event) {
   return Fl_Double_Window::handle(event);
 }
 
-int FltkBackupUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
+int FltkBackupUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
   Tinputzeiglwsfrm form(w);
   fltk_ui::run_modal(&form);
   return form.choice;

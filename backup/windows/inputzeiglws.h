@@ -15,7 +15,7 @@ class Fl_Round_Button;
 
 class Tinputzeiglwsfrm : public Fl_Double_Window {
  public:
-  explicit Tinputzeiglwsfrm(const BackupDriveChoiceWindow& w);
+  explicit Tinputzeiglwsfrm(const DriveChoiceWindow& w);
   int handle(int event) override;
 
   void RadioGroup1Click(int index);

@@ -333,7 +333,7 @@ struct ChoiceSeen {
 TEST(BackupDriveChoice, ButtonWaitsForAPickAndTheGroupFitsTheItems) {
   UiScope scope;
   ChoiceSeen seen;
-  BackupDriveChoiceWindow w;
+  DriveChoiceWindow w;
   w.label1 = "WSICH-TELMORD auf verschiedenen Laufwerken gefunden";
   w.items = {"C   ", "F   "};
   WindowSteps steps({{modal_is<Tinputzeiglwsfrm>(), [&] {

@@ -6,6 +6,7 @@
 # Usage: crash_e2e.sh BUILD_DIR
 set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
+source "$(dirname "$0")/../support/crash_loop.sh"
 TOOL=$BUILD_DIR/telmor-medium
 # A memory file system where there is one: the runs flush their sets to stable storage.
 tmp=/tmp
@@ -39,21 +40,18 @@ backup() {
 backup || fail "the first backup failed"
 
 # crash_each_operation WHAT BEFORE CHECK: kills a backup at its operations 1, 2, ... in turn
-# until one runs past its last operation; BEFORE runs ahead of each backup, CHECK after it.
+# until one runs past its last operation; BEFORE runs ahead of each backup, CHECK after it (the
+# two helpers below see the three through bash's dynamic scope).
 crash_each_operation() {
-  local what=$1 before=$2 check=$3 n=1 status
-  while :; do
-    $before
-    status=0
-    { TELMOR_CRASH_AT_OP=$n "$TOOL" backup "$ROOT" >/dev/null 2>&1; } 2>/dev/null || status=$?
-    $check "a crash at operation $n$what"
-    [ "$status" = 137 ] || break
-    n=$((n + 1))
-    [ $n -lt 5000 ] || fail "the backup does not end"
-  done
-  [ "$status" = 0 ] || fail "the run past the last crash point$what ended with $status"
-  echo "killed$what at each of $((n - 1)) file operations"
+  local what=$1 before=$2 check=$3
+  crash_at_each_operation "the backup$what" killed_backup checked_backup
+  echo "killed$what at each of $CRASH_KILLS file operations"
 }
+killed_backup() {
+  $before
+  { TELMOR_CRASH_AT_OP=$1 "$TOOL" backup "$ROOT" >/dev/null 2>&1; } 2>/dev/null || CRASH_STATUS=$?
+}
+checked_backup() { $check "a crash at operation $1$what"; }
 
 crash_each_operation "" true check_named_set
 

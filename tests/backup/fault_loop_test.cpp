@@ -12,32 +12,14 @@
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
-#include "platform/system.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
 #include "runtime/run_state.h"
 #include "tests/support/fault_loop.h"
-#include "tests/support/scripted_ui.h"
+#include "tests/support/give_up_ui.h"
 #include "tests/support/test_drives.h"
 
 namespace {
-
-// Gives up wherever it may, confirms otherwise, and lets the window pauses pass at once.
-class GiveUpUi : public ScriptedUi {
- public:
-  WindowResult show_info_window(const InfoWindow& w) override {
-    infos.push_back(w.caption);
-    return w.cancel_enabled ? WindowResult::cancel : WindowResult::ok;
-  }
-  WindowResult show_question_window(const QuestionWindow& w) override {
-    return w.cancel_enabled ? WindowResult::cancel : WindowResult::no;
-  }
-  void show_drive_entry(const DriveEntryWindow&) override {}
-  void show_table_viewer(const TableViewerWindow&) override {}
-  void show_progress(int, const std::string&) override {}
-  void pump() override { platform::set_tick_count(platform::tick_count() + 1000); }
-  std::vector<std::string> infos;
-};
 
 using Files = std::map<std::string, std::string>;
 
@@ -74,7 +56,7 @@ class FaultLoopTest : public testing::Test {
   void fresh_run() {
     reset_run_state();
     rs().data_drive = "C:";
-    gui.infos.clear();
+    gui.events.clear();
   }
   // Whole records of the files, each by its table entry's record size.
   static long records_of(const Files& files) {

@@ -18,6 +18,7 @@ MEDIUM_DIR=$BUILD_DIR/medium/demo
 # Hundreds of runs: their drives on a memory file system where there is one.
 [ -d /dev/shm ] && [ -w /dev/shm ] && E2E_BASE=/dev/shm
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../support/crash_loop.sh"
 export TELMOR_ECHO_MESSAGES=1
 
 c=$(add_drive C)
@@ -81,25 +82,30 @@ expect_whole_data() {
   if ls "$c/WTELMORD/TMR/" | grep -q '^~'; then fail "$1: temporary files left"; fi
 }
 
-n=1
-kills=0
-cancelled=0
-while :; do
+# A first installation killed at operation N, on an empty drive.
+killed_setup() {
   rm -rf "${c:?}"/*
-  run_setup "$n"
-  [ "$EXIT_STATUS" = 137 ] || break
-  kills=$((kills + 1))
+  run_setup "$1"
+  CRASH_STATUS=$EXIT_STATUS
+}
+
+# After a kill, a normal run on what the killed one left.
+cancelled=0
+next_run_repairs() {
+  [ "$CRASH_STATUS" = 137 ] || return 0
   run_setup
   if ended_with_i32; then
-    expect_whole_data "the run after a kill at operation $n"
+    expect_whole_data "the run after a kill at operation $1"
   elif ended_cancelled; then
     cancelled=$((cancelled + 1))
   else
-    fail "the run after a kill at operation $n ended with $EXIT_STATUS: $(tr '\n' ';' <"$E2E_TMP/infos") $(tail -n3 "$E2E_TMP/setup.log")"
+    fail "the run after a kill at operation $1 ended with $EXIT_STATUS: $(tr '\n' ';' <"$E2E_TMP/infos") $(tail -n3 "$E2E_TMP/setup.log")"
   fi
-  n=$((n + STRIDE))
-  [ $n -lt 5000 ] || fail "the installation does not end"
-done
+}
+
+crash_at_each_operation "the installation" killed_setup next_run_repairs "$STRIDE"
+kills=$CRASH_KILLS
+n=$CRASH_LAST
 ended_with_i32 || fail "the undisturbed run ended with $EXIT_STATUS: $(tail -n3 "$E2E_TMP/setup.log")"
 expect_whole_data "the undisturbed run"
 echo "ok ($MODE): killed at $kills operations (every ${STRIDE}th up to $n); $((kills - cancelled)) next runs installed, $cancelled cancelled"

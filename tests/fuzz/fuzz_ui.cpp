@@ -44,7 +44,7 @@ int FuzzUi::show_drive_choice(const DriveChoiceWindow&) {
   return 0;
 }
 
-int FuzzUi::show_backup_drive_choice(const BackupDriveChoiceWindow&) {
+int FuzzUi::show_backup_drive_choice(const DriveChoiceWindow&) {
   count_window();
   return 0;
 }

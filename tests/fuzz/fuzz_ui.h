@@ -32,7 +32,7 @@ class FuzzUi : public ProgramUi {
   std::string setup_caption() override { return {}; }
   int show_drive_choice(const DriveChoiceWindow& w) override;
   void show_drive_entry(const DriveEntryWindow& w) override;
-  int show_backup_drive_choice(const BackupDriveChoiceWindow& w) override;
+  int show_backup_drive_choice(const DriveChoiceWindow& w) override;
   void run_backup_window(const BackupWindow& w, const std::function<void()>& work) override;
   void show_progress(int percent, const std::string& line) override;
   void run_conversion_window(const std::function<void()>& work) override;

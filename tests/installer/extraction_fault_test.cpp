@@ -19,22 +19,13 @@
 #include "runtime/catalogue_format.h"
 #include "runtime/run_state.h"
 #include "tests/support/fault_loop.h"
+#include "tests/support/give_up_ui.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_drives.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Confirms every window, so that a run can end wherever the fault leads it.
-class ConfirmingUi : public ScriptedUi {
- public:
-  WindowResult show_info_window(const InfoWindow& w) override {
-    events.push_back({"info", to_utf8(w.caption), to_utf8(w.text), {}});
-    return WindowResult::ok;
-  }
-  void pump() override { platform::set_tick_count(platform::tick_count() + 1000); }
-};
 
 struct Entry {
   std::string name, content;
@@ -57,7 +48,7 @@ std::set<std::string> files_below(const std::string& root) {
 
 TEST(ExtractionFaults, SuccessOnlyWhenWholeAndNothingOutsideTheInstallation) {
   TempDrives drives("CDE");
-  ConfirmingUi ui;
+  GiveUpUi ui;
   ui.install();
   std::vector<ArchiveEntry> dir;
   std::string stream;

@@ -17,9 +17,9 @@
 #include "platform/fault.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
-#include "platform/system.h"
 #include "runtime/catalogue.h"
 #include "runtime/run_state.h"
+#include "tests/support/give_up_ui.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_drives.h"
 #include "tools/demo_data.h"
@@ -187,20 +187,6 @@ TEST_F(InstallRoad, AFailedRestoreEndsAsCancelledInstallation) {
   EXPECT_EQ(scripted.ui.of_kind("closing").size(), 1u);
 }
 
-// Confirms every window, cancels where it may, and lets the pauses pass at once.
-class AnswerAllUi : public ScriptedUi {
- public:
-  WindowResult show_info_window(const InfoWindow& w) override {
-    ScriptedUi::answer("info", w.cancel_enabled ? WindowResult::cancel : WindowResult::ok);
-    return ScriptedUi::show_info_window(w);
-  }
-  WindowResult show_question_window(const QuestionWindow& w) override {
-    ScriptedUi::answer("question", w.cancel_enabled ? WindowResult::cancel : WindowResult::no);
-    return ScriptedUi::show_question_window(w);
-  }
-  void pump() override { platform::set_tick_count(platform::tick_count() + 1000); }
-};
-
 // A first installation stopped at each file operation in turn (from there on nothing reaches the
 // disk, as after a kill), then run again normally: the second run ends with the whole
 // installation and the set's data, never with I32 over missing or cut data. Before, a run stopped
@@ -211,7 +197,7 @@ TEST(InstallCrash, EveryStoppedFirstInstallationIsRepairedByTheNextRun) {
     SCOPED_TRACE(testing::Message() << "stopped at operation " << n);
     TempDrives drives{"CD"};
     fs::create_directory_symlink(medium, drives.table() + "/e:");
-    AnswerAllUi ui;
+    GiveUpUi ui;
     ui.install();
     rs().source_dir = "E:\\\\";
     platform::reset_faults();
@@ -229,7 +215,7 @@ TEST(InstallCrash, EveryStoppedFirstInstallationIsRepairedByTheNextRun) {
     }
 
     reset_everything();
-    AnswerAllUi again;
+    GiveUpUi again;
     again.install();
     rs().source_dir = "E:\\\\";
     ASSERT_EQ(press_ok(again, "C"), 0);
@@ -280,7 +266,7 @@ TEST(InstallPlanted, LinksAndFifosNeitherLeakNorHang) {
     if (c.kind == Kind::fifo) {
       ASSERT_EQ(mkfifo(planted.c_str(), 0644), 0);
     }
-    AnswerAllUi ui;
+    GiveUpUi ui;
     ui.install();
     rs().source_dir = "E:\\\\";
     const int status = press_ok(ui, "C");

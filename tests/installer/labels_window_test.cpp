@@ -101,7 +101,7 @@ TEST(Labels, EveryWindowDrawsAnAtSignAsTyped) {
        }},
       {"backup drive choice", 3,
        [] {
-         BackupDriveChoiceWindow w;
+         DriveChoiceWindow w;
          w.label1 = given;
          w.items = {given, given};
          return std::make_unique<Tinputzeiglwsfrm>(w);

@@ -115,7 +115,7 @@ int ScriptedUi::drive_choice(const std::string& label1, const std::vector<std::s
 
 int ScriptedUi::show_drive_choice(const DriveChoiceWindow& w) { return drive_choice(w.label1, w.items); }
 
-int ScriptedUi::show_backup_drive_choice(const BackupDriveChoiceWindow& w) {
+int ScriptedUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
   return drive_choice(w.label1, w.items);
 }
 

@@ -7,6 +7,7 @@
 set -u
 tool=$1
 medium=$(cd "$(dirname "$0")/../../medium" && pwd)
+source "$(dirname "$0")/../support/crash_loop.sh"
 base=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
 work=$(mktemp -d "$base/telmor-medium-crash-XXXXXX")
@@ -45,19 +46,20 @@ cp -r "$medium" msrc
 
 # Runs "$@" killed at operation 1, 2, ... until a run ends by itself; `check` after every run.
 kill_at_each() {
-  local check=$1 n=1 status left
+  local check=$1
   shift
-  while :; do
-    status=0
-    { TELMOR_CRASH_AT_OP=$n "$tool" "$@" >/dev/null 2>&1; } 2>/dev/null || status=$?
-    left=$(leftovers_go) || fail "[$*] killed at operation $n left, after 60 s: $left"
-    $check || fail "[$*] after a kill at operation $n"
-    [ "$status" = 137 ] || break
-    n=$((n + 1))
-    [ $n -lt 3000 ] || fail "[$*] does not end"
-  done
-  [ "$status" = 0 ] || fail "[$*] ended with $status after the last kill"
-  echo "[$*] killed at each of $((n - 1)) file operations"
+  local args=("$@")
+  crash_at_each_operation "[$*]" killed_tool checked_tool 1 3000
+  echo "[$*] killed at each of $CRASH_KILLS file operations"
+}
+# The two steps of kill_at_each, which they see through bash's dynamic scope.
+killed_tool() {
+  { TELMOR_CRASH_AT_OP=$1 "$tool" "${args[@]}" >/dev/null 2>&1; } 2>/dev/null || CRASH_STATUS=$?
+}
+checked_tool() {
+  local left
+  left=$(leftovers_go) || fail "[${args[*]}] killed at operation $1 left, after 60 s: $left"
+  $check
 }
 
 nothing() { :; }

@@ -1,0 +1,48 @@
+// The radio group and label fitting of the drive choice windows.
+#include "backup/windows/drive_list.h"
+
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <cstdint>
+
+#include "runtime/windows/label_text.h"
+
+namespace {
+constexpr int item_height = 20;
+constexpr int group_width = 185;
+constexpr int group_frame = 32;  // caption line and bottom margin of the group
+constexpr int item_inset = 8;
+constexpr int default_font_size = 11;  // 8 pt
+constexpr int smallest_size = 11;
+}  // namespace
+
+void fit_to_window(Fl_Widget* label, int right_edge) {
+  fl_open_display();
+  int size = label->labelsize();
+  for (; size > smallest_size; --size) {
+    fl_font(label->labelfont(), size);
+    if (label->x() + static_cast<int>(fl_width(label->label())) <= right_edge) break;
+  }
+  label->labelsize(size);
+}
+
+Fl_Group* add_drive_group(int x, int y, int first_item, const std::vector<std::string>& drives,
+                          Fl_Callback* pick, std::vector<Fl_Round_Button*>& items) {
+  const int count = static_cast<int>(drives.size());
+  auto* group = new Fl_Group(x, y, group_width, item_height * count + group_frame, "Laufwerke");
+  group->box(FL_ENGRAVED_FRAME);
+  group->labelsize(default_font_size);
+  for (int i = 0; i < count; ++i) {
+    auto* item = new Fl_Round_Button(x + item_inset, y + first_item + item_height * i,
+                                     group_width - 2 * item_inset, item_height);
+    item->type(FL_RADIO_BUTTON);
+    item->labelsize(default_font_size);
+    item->copy_label(label_text(drives[static_cast<std::size_t>(i)]).c_str());
+    item->callback(pick, reinterpret_cast<void*>(static_cast<intptr_t>(i + 1)));
+    items.push_back(item);
+  }
+  return group;
+}
