@@ -65,7 +65,10 @@ if [ "$ci" = 1 ]; then
 else
   work=${FUZZ_WORK:-$HOME/.cache/telmor-fuzz}
 fi
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# No allocation stacks: recording one for every allocation costs about a sixth of a file-level
+# target's time. A finding is kept as an input; replaying it (logic_tests, or the target with
+# ASAN_OPTIONS set) gives the full report.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:malloc_context_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 
