@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "backup/backup_state.h"
@@ -124,18 +125,22 @@ bool count_records() {
 }
 
 // Blocks of the set waiting to be written: the run is written when it holds write_run_blocks.
+// Not zeroed: block_start clears each block as it begins, so a small set touches only the pages
+// it uses.
 struct BlockRun {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(write_run_blocks * backup_block_size);
+  std::unique_ptr<uint8_t[]> bytes =
+      std::make_unique_for_overwrite<uint8_t[]>(write_run_blocks * backup_block_size);
   std::size_t full = 0;  // whole blocks at the start of `bytes`
 };
 
-uint8_t* next_block(BlockRun& run) { return run.bytes.data() + run.full * backup_block_size; }
+uint8_t* next_block(BlockRun& run) { return run.bytes.get() + run.full * backup_block_size; }
 
 // Writes the run's whole blocks as the next blocks of the set and empties it.
 bool write_run(BlockRun& run) {
   if (run.full == 0) return true;
   platform::clear_io_result();
-  const std::size_t written = platform::write_records(backup_state().set_data_file, run.bytes.data(), run.full);
+  const std::size_t written =
+      platform::write_records(backup_state().set_data_file, run.bytes.get(), run.full);
   rs().io_code = platform::take_io_result();
   const bool whole = rs().io_code == 0 && written == run.full;
   run.full = 0;
@@ -151,7 +156,7 @@ bool finish_block(BlockRun& run) {
 }
 
 // Copies data file `i` into blocks of the set; its block count into `blocks`.
-bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, uint16_t& blocks) {
+bool copy_into_set(std::size_t i, BlockRun& run, uint8_t* records, uint16_t& blocks) {
   RunState& s = rs();
   const DataFileEntry& e = data_file_table[i];
   int code = 0;
@@ -164,15 +169,15 @@ bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, 
   uint32_t k = 0;
   bool first = true;
   int end_code = 0;
-  const std::size_t per_read = records.size() / e.record_size;
+  const std::size_t per_read = read_run_bytes / e.record_size;
   while (end_code == 0) {
     platform::clear_io_result();
-    const std::size_t got = platform::read_records(f, records.data(), per_read);
+    const std::size_t got = platform::read_records(f, records, per_read);
     end_code = platform::take_io_result();
     // Fewer records than asked for without a code: the file ended (a partial record is left).
     if (end_code == 0 && got < per_read) end_code = platform::read_past_end;
     for (std::size_t r = 0; r < got; ++r) {
-      const uint8_t* record = records.data() + r * e.record_size;
+      const uint8_t* record = records + r * e.record_size;
       show_progress(false);
       if (block_is_full_for(b, e.record_size)) {
         if (k == max_blocks_per_file || !finish_block(run)) {
@@ -204,14 +209,14 @@ bool copy_into_set(std::size_t i, BlockRun& run, std::vector<uint8_t>& records, 
 // Copy pass over every file of the table; the number of entries written into `count`.
 bool copy_files(uint8_t& count) {
   BlockRun run;
-  std::vector<uint8_t> records(read_run_bytes);
+  const auto records = std::make_unique_for_overwrite<uint8_t[]>(read_run_bytes);
   int entry = 0;
   for (std::size_t i = 0; i < data_file_table.size(); ++i) {
     const DataFileEntry& e = data_file_table[i];
     if (e.file_name.empty()) continue;
     ++entry;
     uint16_t blocks = 0;
-    if (!copy_into_set(i, run, records, blocks)) return false;
+    if (!copy_into_set(i, run, records.get(), blocks)) return false;
     set_directory_entry(entry, blocks, e.record_size, e.short_first_record, data_file_path(e.file_name));
   }
   count = static_cast<uint8_t>(entry);
