@@ -157,15 +157,12 @@ DriveRoot drive_root(char letter) {
   }
   char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   std::string link = state.table + "/" + lower + ":";
-  struct stat st;
-  if (lstat(link.c_str(), &st) != 0) {
-    r.code = path_not_found;
-    return r;
-  }
   KnownRoot& known = state.known_roots[upper_ascii(letter) - 'A'];
+  struct stat st;
   if (stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    // No link for the letter, or a link to nothing usable.
     known = {};
-    r.code = not_ready;
+    r.code = lstat(link.c_str(), &st) != 0 ? path_not_found : not_ready;
     return r;
   }
   struct stat at_known;
