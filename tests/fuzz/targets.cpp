@@ -96,21 +96,24 @@ int open_folder_at(int fd, const char* name) {
   return ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-std::string read_at(int fd, const char* name) {
-  std::string bytes;
+// A fingerprint of a file's contents: its size and a 64-bit hash, read into one buffer kept
+// between calls. A set file is hundreds of kilobytes; keeping every snapshot's copy of it cost
+// more than the routine under test.
+std::string fingerprint_at(int fd, const char* name) {
+  static std::vector<char> buffer;
   const int file = ::openat(fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return bytes;
+  if (file < 0) return "unreadable";
   struct stat st {};
-  if (::fstat(file, &st) == 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+  if (::fstat(file, &st) == 0 && buffer.size() < static_cast<std::size_t>(st.st_size) + 1)
+    buffer.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(file, bytes.data() + got, bytes.size() - got);
-    if (n <= 0) break;
+  for (ssize_t n; (n = ::read(file, buffer.data() + got, buffer.size() - got)) > 0;) {
     got += static_cast<std::size_t>(n);
+    if (got == buffer.size()) buffer.resize(buffer.size() * 2);
   }
-  bytes.resize(got);
   ::close(file);
-  return bytes;
+  return std::to_string(got) + ":" +
+         std::to_string(std::hash<std::string_view>{}(std::string_view(buffer.data(), got)));
 }
 
 // Removes everything inside the open folder `fd`; false when something stayed.
@@ -266,7 +269,7 @@ std::string_view as_text(const uint8_t* data, std::size_t size) {
 
 // ---- Every file of the drives, to tell what a routine wrote ----
 
-using Tree = std::map<std::string, std::string>;  // path below the drives' root -> content
+using Tree = std::map<std::string, std::string>;  // path below the drives' root -> fingerprint
 
 void snapshot_folder(int fd, const std::string& rel, Tree& tree) {
   each_entry(fd, [&](const char* name, unsigned char type) {
@@ -274,7 +277,7 @@ void snapshot_folder(int fd, const std::string& rel, Tree& tree) {
     if (type == DT_LNK) {
       tree[path] = "symlink";
     } else if (type == DT_REG) {
-      tree[path] = "file:" + read_at(fd, name);
+      tree[path] = "file:" + fingerprint_at(fd, name);
     } else if (type == DT_DIR && path != "drives") {
       const int sub = open_folder_at(fd, name);
       if (sub < 0) fail("cannot read the folder " + path);
