@@ -37,14 +37,14 @@ struct UiScope {
   FltkUi fltk;
   FltkBackupUi backup;
   UiScope() {
-    reset_run_state();
+    reset_run();
     set_ui(&fltk);
     set_backup_ui(&backup);
   }
   ~UiScope() {
     set_ui(nullptr);
     set_backup_ui(nullptr);
-    reset_run_state();
+    reset_run();
   }
 };
 

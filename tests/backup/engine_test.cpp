@@ -294,7 +294,7 @@ class RestoreTest : public EngineTest {
     platform::erase_file("D:\\WSICH-TELMORD\\TMR00001.W01");
     platform::erase_file("C:\\WTELMORD\\ss.dat");
     for (const auto& [name, bytes] : data) drives.write('C', tmr(name), "old " + name);
-    reset_run_state();
+    reset_run();
     rs().data_drive = "C:";
     return data;
   }
@@ -391,7 +391,7 @@ TEST_P(FolderFlush, FailsTheBackupAndTheRestoreOnlyOnARealError) {
   EXPECT_EQ(messages().back(), c.succeeds ? msg("I9410", "1 auf Laufwerk D im Ordner WSICH-TELMORD")
                                           : msg("I9406", "0 auf Laufwerk D im Ordner WSICH-TELMORD"));
 
-  reset_run_state();
+  reset_run();
   rs().data_drive = "C:";
   rs().restore_unattended = 1;
   restore_from('C');
@@ -588,7 +588,7 @@ TEST(ShowProgress, PercentIsWholeStepsPerUnitAndNeverAbove100) {
 
 TEST(ShowProgress, EachCallCountsShowsAndPumpsOnce) {
   ScopedScriptedUi scripted;
-  reset_run_state();
+  reset_run();
   backup_state().progress_total = 2;
   backup_state().progress_count = 100;
   show_progress(false);
@@ -599,7 +599,7 @@ TEST(ShowProgress, EachCallCountsShowsAndPumpsOnce) {
   backup_state().progress_count = 1000;
   show_progress(false);
   EXPECT_EQ(scripted.ui.progress.back(), 100);
-  reset_run_state();
+  reset_run();
 }
 
 }  // namespace

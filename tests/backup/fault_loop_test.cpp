@@ -54,7 +54,7 @@ class FaultLoopTest : public testing::Test {
   void put_sequence(int32_t last) { ::put_sequence(drives, last); }
   std::string sequence() { return drives.read('C', "WTELMORD/ss.dat"); }
   void fresh_run() {
-    reset_run_state();
+    reset_run();
     rs().data_drive = "C:";
     gui.events.clear();
   }

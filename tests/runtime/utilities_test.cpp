@@ -91,7 +91,7 @@ TEST(Hourglass, SwitchesTheCursor) {
 }
 
 TEST(RunState, StartsZeroedWithUnsetProcedures) {
-  reset_run_state();
+  reset_run();
   RunState& r = rs();
   EXPECT_EQ(r.run_ok, 0);
   EXPECT_EQ(r.help_no, 0);

@@ -133,6 +133,12 @@ std::vector<int> files_opened_since(const std::set<int>& before) {
   return left;
 }
 
+void reset_run() {
+  reset_run_state();
+  reset_backup_state();
+  reset_viewer_state();
+}
+
 void reset_everything() {
   reset_run_state();
   reset_backup_state();

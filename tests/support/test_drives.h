@@ -65,3 +65,6 @@ std::vector<int> files_opened_since(const std::set<int>& before);
 // Resets the run for a test: every state object back to the state of program start, its files
 // closed (the drive table stays).
 void reset_everything();
+// A fresh run of the routines: the run state with the backup and viewer states; the catalogue,
+// drives, files and seams stay as they are.
+void reset_run();

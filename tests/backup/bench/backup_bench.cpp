@@ -99,7 +99,7 @@ void BM_Backup(benchmark::State& state) {
   Fixture& f = fixture();
   time_engine(state, [&] {
     f.drives.write('C', "WTELMORD/ss.dat", std::string(24, '\0'));
-    reset_run_state();
+    reset_run();
     rs().data_drive = "C:";
     run_backup_window(0, true, false, 'D');
   });
@@ -109,12 +109,12 @@ void BM_Restore(benchmark::State& state) {
   Fixture& f = fixture();
   if (!f.drives.exists('D', "WSICH-TELMORD/TMR00001.001")) {
     f.drives.write('C', "WTELMORD/ss.dat", std::string(24, '\0'));
-    reset_run_state();
+    reset_run();
     rs().data_drive = "C:";
     run_backup_window(0, true, false, 'D');
   }
   time_engine(state, [&] {
-    reset_run_state();
+    reset_run();
     rs().data_drive = "C:";
     rs().restore_unattended = 1;
     run_backup_window(0, false, false, 'D');
