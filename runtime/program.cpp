@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
@@ -21,6 +22,18 @@ constexpr int64_t required_free_bytes = 10000000;
 
 void delete_if_present(const std::string& path) {
   if (platform::file_exists(path)) platform::erase_file(path);
+}
+
+// A list's row file: bbb1 .. bbb100, in any letter case.
+bool is_list_file_name(const std::string& name) {
+  const std::string u = upper_ascii(name);
+  if (u.size() < 4 || u.size() > 6 || u.compare(0, 3, "BBB") != 0 || u[3] == '0') return false;
+  int n = 0;
+  for (std::size_t i = 3; i < u.size(); ++i) {
+    if (u[i] < '0' || u[i] > '9') return false;
+    n = n * 10 + (u[i] - '0');
+  }
+  return n <= max_lists;
 }
 
 }  // namespace
@@ -85,8 +98,11 @@ bool wide_desktop() {
 }
 
 void remove_list_files() {
-  for (int n = 1; n <= max_lists; ++n)
-    delete_if_present(std::string(install_dir) + "\\bbb" + std::to_string(n));
+  // One read of the folder: looking up each of the hundred names would resolve a path apiece.
+  std::vector<std::string> names;
+  platform::folder_names(install_dir, names);
+  for (const auto& name : names)
+    if (is_list_file_name(name)) delete_if_present(std::string(install_dir) + "\\" + name);
 }
 
 void program_end(const std::string& caption) {

@@ -157,8 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FreeSpace,
 TEST_F(Program, EndDeletesTheListFilesAndDddAndEndsAtOnce) {
   put_catalogue(drives, window_texts());
   program_start(empty_procedure);
-  for (const char* f : {"bbb1", "bbb3", "bbb100", "bbb101", "bbb01", "ddd"})
+  for (const char* f :
+       {"bbb1", "BBB2", "bbb3", "bbb100", "bbb101", "bbb01", "bbb0", "bbb1x", "ddd"})
     drives.write('C', std::string("WTELMORD/") + f, "x");
+  drives.mkdir('C', "WTELMORD/bbb7");
   platform::assign(viewer_state().list_file, "\\WTELMORD\\bbb3", 177);
   platform::reset(viewer_state().list_file);
   ASSERT_TRUE(viewer_state().list_file.is_open());
@@ -168,9 +170,9 @@ TEST_F(Program, EndDeletesTheListFilesAndDddAndEndsAtOnce) {
   EXPECT_FALSE(e.handlers_run);
   EXPECT_FALSE(viewer_state().list_file.is_open());
   EXPECT_EQ(rs().io_code, 0);
-  for (const char* gone : {"bbb1", "bbb3", "bbb100", "ddd"})
+  for (const char* gone : {"bbb1", "BBB2", "bbb3", "bbb100", "ddd"})
     EXPECT_FALSE(drives.exists('C', std::string("WTELMORD/") + gone)) << gone;
-  for (const char* kept : {"bbb101", "bbb01"})
+  for (const char* kept : {"bbb101", "bbb01", "bbb0", "bbb1x", "bbb7"})
     EXPECT_TRUE(drives.exists('C', std::string("WTELMORD/") + kept)) << kept;
 
   const auto s = ui.of_kind("closing");
