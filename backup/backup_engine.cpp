@@ -27,9 +27,16 @@ namespace {
 constexpr int64_t directory_reserve = 2 * set_directory_size + 4096;  // 8912
 constexpr uint32_t max_blocks_per_file = 65535;
 // Data files are read in runs of up to this many bytes, whole records each; the set's data
-// file is written in runs of this many whole blocks (about 1 MB).
+// file is written in runs of this many whole blocks (about 1 MB). Builds with TELMOR_SHORT_RUNS
+// (the sanitizer and fuzzing build) take runs of two blocks, so that small data cross from one
+// run into the next.
+#ifdef TELMOR_SHORT_RUNS
+constexpr std::size_t read_run_bytes = 2 * backup_block_size;
+constexpr std::size_t write_run_blocks = 2;
+#else
 constexpr std::size_t read_run_bytes = 256 * 1024;
 constexpr std::size_t write_run_blocks = 1024 * 1024 / backup_block_size;
+#endif
 
 constexpr bool every_record_fits_a_block() {
   for (const auto& e : data_file_table)
@@ -38,6 +45,7 @@ constexpr bool every_record_fits_a_block() {
 }
 // The block size checks (errors 202 and 203) are made at compile time, here and in constants.h.
 static_assert(every_record_fits_a_block());
+static_assert(read_run_bytes >= backup_block_size, "a read run holds at least one record");
 
 
 std::string set_folder() { return std::string(1, backup_state().medium_drive) + ":" + std::string(backup_dir); }

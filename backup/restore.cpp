@@ -3,6 +3,7 @@
 #include "backup/restore.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -24,8 +25,12 @@
 namespace {
 
 // Records are written in runs of up to this many bytes (at least one record, as the set's record
-// sizes stay below the block size).
+// sizes stay below the block size). Short runs: one block's worth.
+#ifdef TELMOR_SHORT_RUNS
+constexpr std::size_t write_run_bytes = max_block_size;
+#else
 constexpr std::size_t write_run_bytes = 256 * 1024;
+#endif
 
 // Reads the sequence file, or creates it with zeros. False when the user cancelled the prompt.
 bool ensure_sequence_file() {
@@ -59,15 +64,14 @@ bool ensure_sequence_file() {
 // Writes the records of one block to `out`, as many with one write as `records` holds. False on
 // a damaged block or a write error.
 bool restore_block(const uint8_t* block, std::size_t valid, platform::RecordFile& out,
-                   uint16_t record_size, std::vector<uint8_t>& records,
-                   std::vector<BlockItem>& items) {
+                   uint16_t record_size, uint8_t* records, std::vector<BlockItem>& items) {
   if (!decode_block(block, valid, record_size, items)) return false;
-  const std::size_t room = records.size() / record_size;
+  const std::size_t room = write_run_bytes / record_size;
   for (std::size_t done = 0; done < items.size();) {
     const std::size_t n = std::min(room, items.size() - done);
     for (std::size_t i = 0; i < n; ++i)
-      expand_item(block, items[done + i], records.data() + i * record_size, record_size);
-    const std::size_t written = platform::write_records(out, records.data(), n);
+      expand_item(block, items[done + i], records + i * record_size, record_size);
+    const std::size_t written = platform::write_records(out, records, n);
     rs().io_code = platform::take_io_result();
     if (rs().io_code != 0 || written != n) return false;
     for (std::size_t i = 0; i < n; ++i) show_progress(false);
@@ -106,9 +110,8 @@ void remove_temp_files(const SetDirectory& dir) {
 
 // Fills the temporary file of one entry from its blocks and flushes it; the number of records
 // into `written`. False on any read, decode or write error.
-bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
-                  std::vector<uint8_t>& records, std::vector<BlockItem>& items,
-                  int64_t& written) {
+bool restore_file(const SetEntry& entry, uint8_t* block, uint8_t* records,
+                  std::vector<BlockItem>& items, int64_t& written) {
   RunState& s = rs();
   platform::RecordFile out;
   platform::clear_io_result();
@@ -119,7 +122,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
   written = 0;
   for (uint16_t k = 0; k < entry.block_count; ++k) {
     std::size_t got = 0;
-    platform::read_record(backup_state().set_data_file, block.data(), &got);
+    platform::read_record(backup_state().set_data_file, block, &got);
     s.io_code = platform::take_io_result();
     // A data file that ends early: only items that arrived whole may be used.
     std::size_t valid = backup_block_size;
@@ -130,7 +133,7 @@ bool restore_file(const SetEntry& entry, std::vector<uint8_t>& block,
       return false;
     }
     const int64_t before = platform::file_pos(out);
-    if (!restore_block(block.data(), valid, out, entry.record_size, records, items)) {
+    if (!restore_block(block, valid, out, entry.record_size, records, items)) {
       if (s.io_code == 0) s.io_code = platform::read_past_end;
       platform::close(out);
       return false;
@@ -183,14 +186,16 @@ bool restore_set_files() {
   hourglass_on();
   remove_temp_files(dir);
   b.progress_total = dir.progress_units == 0 ? 1 : dir.progress_units;
-  std::vector<uint8_t> block(max_block_size);
-  std::vector<uint8_t> records(write_run_bytes);
+  // Not cleared: a block is decoded only as far as it was read, and each record is filled
+  // before it is written.
+  const auto block = std::make_unique_for_overwrite<uint8_t[]>(max_block_size);
+  const auto records = std::make_unique_for_overwrite<uint8_t[]>(write_run_bytes);
   std::vector<BlockItem> items;
   std::vector<std::string> names;
   for (const auto& entry : dir.entries) {
     int64_t written = 0;
     names.push_back(plain_data_file_name(entry.path));
-    if (!restore_file(entry, block, records, items, written) ||
+    if (!restore_file(entry, block.get(), records.get(), items, written) ||
         !entry_records_problem(entry, written).empty()) {
       remove_temp_files(dir);
       return false;
