@@ -56,15 +56,26 @@ void open_catalogue(const std::string& folder) {
     int g = 0;
     uint16_t c = 0;
     unsigned char current = 'A';
+    // Read in runs of records: one read per record made the start slow on a large catalogue.
+    constexpr std::size_t run = 64;
+    std::array<uint8_t, run * catalogue_record_size> records;
+    std::size_t in_run = 0, next = 0;
     for (int64_t k = 0; k < size; ++k) {
       // More records than the index holds is outside the format: refused.
       if (state.entries.size() == catalogue_max_records) {
         state.catalogue_ok = false;
         break;
       }
-      std::array<uint8_t, catalogue_record_size> buf{};
-      state.catalogue_ok = platform::read_record(state.catalogue_file, buf.data());
-      if (!state.catalogue_ok) break;
+      if (next == in_run) {
+        // The records before a failed or short read are indexed, as they were read.
+        if (!state.catalogue_ok) break;
+        const auto want = static_cast<std::size_t>(std::min<int64_t>(run, size - k));
+        in_run = platform::read_records(state.catalogue_file, records.data(), want);
+        next = 0;
+        state.catalogue_ok = in_run == want && platform::peek_io_result() == 0;
+        if (in_run == 0) break;
+      }
+      const uint8_t* buf = records.data() + next++ * catalogue_record_size;
       const unsigned char kind = buf[0];
       if (kind > current) {
         ++g;
@@ -74,7 +85,7 @@ void open_catalogue(const std::string& folder) {
         c = 0;
       }
       ++c;
-      state.entries.push_back(CatalogueIndexEntry{decode_catalogue_record(buf.data()).number,
+      state.entries.push_back(CatalogueIndexEntry{decode_catalogue_record(buf).number,
                                    static_cast<uint16_t>(k)});
     }
     if (state.catalogue_ok) {
