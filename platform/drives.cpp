@@ -1,7 +1,6 @@
 // Drive table, current drive and folders, and the resolution of DOS paths to host paths.
 #include "platform/drives.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/folder_entries.h"
 #include "platform/io_result.h"
 
 namespace platform {
@@ -138,8 +138,10 @@ DriveState& drive_state() { return state; }
 
 void reset_drive_state() {
   std::string table = std::move(state.table);
+  std::array<KnownRoot, 26> roots = std::move(state.known_roots);
   state = DriveState{};
   state.table = std::move(table);
+  state.known_roots = std::move(roots);
 }
 
 void use_drive_table(const std::string& dir) {
@@ -183,6 +185,58 @@ DriveRoot drive_root(char letter) {
   return r;
 }
 
+namespace {
+
+void append_host(std::string& host, const std::string& name) {
+  if (host != "/") host += '/';
+  host += name;
+}
+
+// From `first` on, each component as the disk spells it, as long as one matches.
+void match_from(std::string& host, const std::vector<std::string>& names, std::size_t first) {
+  bool exists = true;
+  for (std::size_t k = first; k < names.size(); ++k) {
+    std::string name = names[k];
+    if (exists) {
+      std::string found = match_entry(host, name);
+      if (found.empty())
+        exists = false;
+      else
+        name = found;
+    }
+    append_host(host, name);
+  }
+}
+
+bool entry_exists(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0;
+}
+
+// Most paths name entries that exist as spelled, or a new entry in a folder that does: one
+// lstat of the whole path, or of its folder, then stands for one per component. The result is
+// the same either way, as an exact name is what the matching of a component keeps.
+std::string host_path(const std::string& root, const std::vector<std::string>& dos_parts) {
+  std::vector<std::string> names;
+  names.reserve(dos_parts.size());
+  for (const auto& part : dos_parts) names.push_back(to_utf8(part));
+  std::string host = root;
+  for (const auto& name : names) append_host(host, name);
+  if (names.empty() || entry_exists(host)) return host;
+
+  host = root;
+  for (std::size_t k = 0; k + 1 < names.size(); ++k) append_host(host, names[k]);
+  if (names.size() > 1 && entry_exists(host)) {
+    match_from(host, names, names.size() - 1);
+    return host;
+  }
+  host = root;
+  match_from(host, names, 0);
+  return host;
+}
+
+}  // namespace
+
 Resolved resolve_path(std::string_view dos_path) {
   Resolved r;
   std::string_view rest = dos_path;
@@ -203,35 +257,22 @@ Resolved resolve_path(std::string_view dos_path) {
     r.code = root.code;
     return r;
   }
-  std::string host = root.path;
-  bool exists = true;
-  for (const auto& dos_part : parts) {
-    std::string name = to_utf8(dos_part);
-    if (exists) {
-      std::string found = match_entry(host, name);
-      if (found.empty())
-        exists = false;
-      else
-        name = found;
-    }
-    host += (host == "/" ? "" : "/") + name;
-  }
-  r.host = host;
+  r.host = host_path(root.path, parts);
   return r;
 }
 
 std::string match_entry(const std::string& dir, const std::string& name) {
   struct stat st;
   if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return {};
+  const int fd = open_folder_entries(dir.c_str());
+  if (fd < 0) return {};
   const std::string wanted = upper_ascii(name);
   std::string found;
-  while (dirent* e = readdir(d)) {
-    const std::string entry = e->d_name;
+  each_folder_entry(fd, [&](const char* entry_name, unsigned char) {
+    const std::string entry = entry_name;
     if (upper_ascii(entry) == wanted && (found.empty() || entry < found)) found = entry;
-  }
-  closedir(d);
+  });
+  ::close(fd);
   return found;
 }
 

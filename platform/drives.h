@@ -32,8 +32,8 @@ struct DriveState {
 };
 
 DriveState& drive_state();
-// Back to the table's start: drive C current, every drive at its root, roots resolved afresh. The
-// table stays.
+// Back to the table's start: drive C current, every drive at its root. The table stays, and so do
+// the roots found in it: each is checked again on its next use.
 void reset_drive_state();
 
 // Opens the drive table: $TELMOR_DRIVES, else ~/.local/share/telmor/drives (created on first use

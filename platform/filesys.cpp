@@ -1,7 +1,6 @@
 // Folders, existence, directory search, free space and file times on the host file system.
 #include "platform/filesys.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include "platform/drives.h"
 #include "platform/file_state.h"
 #include "platform/fault.h"
+#include "platform/folder_entries.h"
 #include "platform/io_result.h"
 
 namespace platform {
@@ -151,10 +151,10 @@ void release_folder_locks() {
 
 namespace {
 // Opens a DOS folder for reading its entries; a missing folder is code 3.
-int open_folder(std::string_view dos_folder, std::string& host, DIR*& d) {
+int open_folder(std::string_view dos_folder, std::string& host, int& fd) {
   if (int code = prepare(dos_folder, host)) return code;
-  d = opendir(host.c_str());
-  if (d != nullptr) return 0;
+  fd = open_folder_entries(host.c_str());
+  if (fd >= 0) return 0;
   const int code = code_from_errno(errno);
   return code == file_not_found ? path_not_found : code;
 }
@@ -174,23 +174,22 @@ int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEnt
     pattern = std::string(dos_pattern);
   }
   std::string host;
-  DIR* d = nullptr;
-  if (int code = open_folder(folder, host, d)) return code;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+  int fd = -1;
+  if (int code = open_folder(folder, host, fd)) return code;
+  each_folder_entry(fd, [&](const char* entry, unsigned char) {
+    const std::string name = entry;
     std::string dos_name = cp1252(name);
-    if (!dos_pattern_match(pattern, dos_name)) continue;
+    if (!dos_pattern_match(pattern, dos_name)) return;
     struct stat st;
-    if (stat((host + "/" + name).c_str(), &st) != 0) continue;
+    if (stat((host + "/" + name).c_str(), &st) != 0) return;
     int attr = S_ISDIR(st.st_mode) ? attr_directory : attr_archive;
     if (name[0] == '.') attr |= attr_hidden;
     if (access((host + "/" + name).c_str(), W_OK) != 0) attr |= attr_read_only;
-    if ((attr & attr_directory) && !(attr_mask & attr_directory)) continue;
-    if ((attr & attr_hidden) && !(attr_mask & attr_hidden)) continue;
+    if ((attr & attr_directory) && !(attr_mask & attr_directory)) return;
+    if ((attr & attr_hidden) && !(attr_mask & attr_hidden)) return;
     out.push_back(DirEntry{dos_name, static_cast<int64_t>(st.st_mtime), attr});
-  }
-  closedir(d);
+  });
+  ::close(fd);
   // Host directories have no order of their own; the name order keeps runs repeatable.
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return out.empty() ? file_not_found : 0;
@@ -199,13 +198,10 @@ int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEnt
 int folder_names(std::string_view dos_folder, std::vector<std::string>& out) {
   out.clear();
   std::string host;
-  DIR* d = nullptr;
-  if (int code = open_folder(dos_folder, host, d)) return code;
-  while (dirent* e = readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name != "." && name != "..") out.push_back(cp1252(name));
-  }
-  closedir(d);
+  int fd = -1;
+  if (int code = open_folder(dos_folder, host, fd)) return code;
+  each_folder_entry(fd, [&](const char* name, unsigned char) { out.push_back(cp1252(name)); });
+  ::close(fd);
   return 0;
 }
 
