@@ -1,13 +1,13 @@
 // Temporary drive tables for the tests.
 #include "tests/support/test_drives.h"
 
-#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "backup/backup_state.h"
@@ -15,6 +15,7 @@
 #include "platform/drives.h"
 #include "platform/fault.h"
 #include "platform/filesys.h"
+#include "platform/folder_entries.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "platform/system.h"
@@ -60,17 +61,17 @@ std::string TempDrives::host(char drive, std::string_view rel) const {
 }
 
 void TempDrives::write(char drive, std::string_view rel, std::string_view bytes) const {
-  fs::path p = host(drive, rel);
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  write_host_file(host(drive, rel), bytes);
 }
 
 std::string TempDrives::read(char drive, std::string_view rel) const {
-  std::ifstream in(host(drive, rel), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string bytes;
+  const int fd = ::open(host(drive, rel).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[16384];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return bytes;
 }
 
 bool TempDrives::exists(char drive, std::string_view rel) const {
@@ -80,6 +81,35 @@ bool TempDrives::exists(char drive, std::string_view rel) const {
 
 void TempDrives::mkdir(char drive, std::string_view rel) const {
   fs::create_directories(host(drive, rel));
+}
+
+// The folders are made only when the file cannot be: the fuzz targets write a world for every
+// input, and a stream and a walk up the folders per file cost more than the routine under test.
+namespace {
+
+// mkdir -p of the folder that holds `path`; false when a folder could not be made.
+bool make_parent_folders(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  const std::string parent = path.substr(0, slash);
+  if (::mkdir(parent.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  return errno == ENOENT && make_parent_folders(parent) &&
+         (::mkdir(parent.c_str(), 0755) == 0 || errno == EEXIST);
+}
+
+}  // namespace
+
+void write_host_file(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT && make_parent_folders(path))
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
 }
 
 void close_kept_files() {
@@ -96,7 +126,9 @@ void put_sequence(const TempDrives& drives, int32_t last, char drive) {
   drives.write(drive, "WTELMORD/ss.dat", raw);
 }
 
-bool open_engine_catalogue(const TempDrives& drives, char drive) {
+namespace {
+
+std::string engine_catalogue() {
   const std::vector<std::pair<char, std::vector<uint16_t>>> numbers = {
       {'E', {9403, 9404, 9406, 9602, 9603}},
       {'F', {9910}},
@@ -109,19 +141,25 @@ bool open_engine_catalogue(const TempDrives& drives, char drive) {
   std::vector<CatalogueRecord> records;
   for (const auto& [kind, list] : numbers)
     for (uint16_t n : list) records.push_back({kind, n, std::string(1, kind) + std::to_string(n) + " <$$$>"});
-  drives.write(drive, "WTELMORD/TDB/text.txt", encode_catalogue(records));
+  return encode_catalogue(records);
+}
+
+}  // namespace
+
+bool open_engine_catalogue(const TempDrives& drives, char drive) {
+  static const std::string bytes = engine_catalogue();
+  drives.write(drive, "WTELMORD/TDB/text.txt", bytes);
   open_catalogue(std::string(1, drive) + ":\\WTELMORD\\TDB");
   return catalogue_state().catalogue_ok;
 }
 
 std::set<int> open_descriptors() {
   std::set<int> fds;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return fds;
-  while (dirent* e = readdir(dir))
-    if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
-  fds.erase(dirfd(dir));
-  closedir(dir);
+  const int dir = platform::open_folder_entries("/proc/self/fd");
+  if (dir < 0) return fds;
+  platform::each_folder_entry(dir, [&](const char* name, unsigned char) { fds.insert(std::atoi(name)); });
+  fds.erase(dir);
+  ::close(dir);
   return fds;
 }
 

@@ -49,6 +49,9 @@ class TempDrives {
   std::string table_;
 };
 
+// Writes `bytes` to the host file `path`, making its folders when they are missing. Fails
+// silently, as a stream would: a test may write where nothing can be.
+void write_host_file(const std::string& path, std::string_view bytes);
 // Closes the files the runtime keeps open between routines: the catalogue, the backup set's data
 // file, the list file and the installation lock.
 void close_kept_files();
