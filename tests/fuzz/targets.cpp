@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +32,7 @@
 #include "installer/extraction.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
+#include "platform/folder_entries.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "platform/system.h"
@@ -69,27 +69,19 @@ FuzzUi& fuzz_ui() {
 // ---- Walking the drives without the heap: opendir's buffer and the streams' buffers, under the
 // address sanitizer, cost more than the routines under test ----
 
-// Calls f(name, type) for every entry of the open folder `fd` but "." and "..".
+// Calls f(name, type) for every entry of the open folder `fd` but "." and "..", from where its
+// reading stands (a folder opened afresh: from the start).
 template <class F>
 void each_entry(int fd, F&& f) {
-  alignas(dirent64) char buffer[8192];
-  ::lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = ::getdents64(fd, buffer, sizeof buffer)) > 0;) {
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
-      at += e->d_reclen;
-      const std::string_view name = e->d_name;
-      if (name == "." || name == "..") continue;
-      unsigned char type = e->d_type;
-      struct stat st {};
-      if (type == DT_UNKNOWN && ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        type = S_ISDIR(st.st_mode)   ? DT_DIR
-               : S_ISLNK(st.st_mode) ? DT_LNK
-               : S_ISREG(st.st_mode) ? DT_REG
-                                     : DT_UNKNOWN;
-      f(e->d_name, type);
-    }
-  }
+  platform::each_folder_entry(fd, [&](const char* name, unsigned char type) {
+    struct stat st {};
+    if (type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+      type = S_ISDIR(st.st_mode)   ? DT_DIR
+             : S_ISLNK(st.st_mode) ? DT_LNK
+             : S_ISREG(st.st_mode) ? DT_REG
+                                   : DT_UNKNOWN;
+    f(name, type);
+  });
 }
 
 int open_folder_at(int fd, const char* name) {
@@ -100,40 +92,42 @@ int open_folder_at(int fd, const char* name) {
 // between calls. A set file is hundreds of kilobytes; keeping every snapshot's copy of it cost
 // more than the routine under test.
 std::string fingerprint_at(int fd, const char* name) {
-  static std::vector<char> buffer;
+  static std::vector<char> buffer(1 << 20);
   const int file = ::openat(fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (file < 0) return "unreadable";
-  struct stat st {};
-  if (::fstat(file, &st) == 0 && buffer.size() < static_cast<std::size_t>(st.st_size) + 1)
-    buffer.resize(static_cast<std::size_t>(st.st_size) + 1);
+  // A read that comes back short of the buffer's room is the file's end.
   std::size_t got = 0;
   for (ssize_t n; (n = ::read(file, buffer.data() + got, buffer.size() - got)) > 0;) {
     got += static_cast<std::size_t>(n);
-    if (got == buffer.size()) buffer.resize(buffer.size() * 2);
+    if (got < buffer.size()) break;
+    buffer.resize(buffer.size() * 2);
   }
   ::close(file);
   return std::to_string(got) + ":" +
          std::to_string(std::hash<std::string_view>{}(std::string_view(buffer.data(), got)));
 }
 
-// Removes everything inside the open folder `fd`; false when something stayed.
+// Removes everything inside the open folder `fd` in one reading of it; false when something
+// could not be removed. An entry the reading missed leaves its folder standing, so the removal
+// of the folder, or the caller's second look, tells.
 bool remove_contents(int fd) {
   bool ok = true;
-  for (bool removed = true; removed;) {
-    removed = false;
-    each_entry(fd, [&](const char* name, unsigned char type) {
-      if (type == DT_DIR) {
-        const int sub = open_folder_at(fd, name);
-        if (sub >= 0) {
-          remove_contents(sub);
-          ::close(sub);
-        }
-      }
-      if (::unlinkat(fd, name, type == DT_DIR ? AT_REMOVEDIR : 0) == 0) removed = true;
-      else ok = false;
-    });
-  }
+  each_entry(fd, [&](const char* name, unsigned char type) {
+    if (type == DT_DIR) {
+      const int sub = open_folder_at(fd, name);
+      ok = sub >= 0 && remove_contents(sub) && ok;
+      if (sub >= 0) ::close(sub);
+    }
+    ok = ::unlinkat(fd, name, type == DT_DIR ? AT_REMOVEDIR : 0) == 0 && ok;
+  });
   return ok;
+}
+
+bool is_empty_folder(int fd) {
+  bool empty = true;
+  ::lseek(fd, 0, SEEK_SET);
+  each_entry(fd, [&](const char*, unsigned char) { empty = false; });
+  return empty;
 }
 
 // Empties the drives for the next input: their folders stay, with nothing in them; everything
@@ -149,6 +143,7 @@ bool empty_drives(const TempDrives& d, std::string_view letters) {
     if (type == DT_DIR) {
       const int sub = open_folder_at(root, name);
       ok = sub >= 0 && remove_contents(sub) && ok;
+      if (sub >= 0 && keep.count(name) != 0) ok = is_empty_folder(sub) && ok;
       if (sub >= 0) ::close(sub);
       if (keep.count(name) != 0) return;
     }
@@ -214,8 +209,10 @@ TempDrives& drives_for(std::string_view letters) {
     drives.reset();
     drives = std::make_unique<TempDrives>(letters, parent);
   }
-  // A fresh table as the routines see it: drive C current, no current folders.
-  platform::use_drive_table(drives->table());
+  // A fresh table as the routines see it: drive C current, no current folders. The same table
+  // keeps its resolved roots.
+  if (platform::drive_table_dir() == drives->table()) platform::reset_drive_state();
+  else platform::use_drive_table(drives->table());
   return *drives;
 }
 
@@ -320,19 +317,19 @@ void changes_only_under(const Tree& before, const Tree& after,
 
 // A file outside the drives (in the snapshot's reach, so a change to it is seen) and links to it
 // and to a name that does not exist, at the given drive paths.
+void plant_link(const std::string& target, const std::string& at) {
+  if (::symlink(target.c_str(), at.c_str()) == 0 || errno != ENOENT) return;
+  fs::create_directories(fs::path(at).parent_path());
+  if (::symlink(target.c_str(), at.c_str()) != 0) fail("cannot plant the link " + at);
+}
+
 void plant_links(const TempDrives& d, char drive, const std::vector<std::string>& to_victim,
                  const std::vector<std::string>& dangling) {
-  fs::create_directories(fs::path(d.root()) / "outside");
-  std::ofstream(fs::path(d.root()) / "outside" / "victim", std::ios::binary) << "victim";
-  std::error_code ec;
-  for (const auto& rel : to_victim) {
-    fs::create_directories(fs::path(d.host(drive, rel)).parent_path());
-    fs::create_symlink(fs::path(d.root()) / "outside" / "victim", d.host(drive, rel), ec);
-  }
-  for (const auto& rel : dangling) {
-    fs::create_directories(fs::path(d.host(drive, rel)).parent_path());
-    fs::create_symlink(fs::path(d.root()) / "outside" / "created", d.host(drive, rel), ec);
-  }
+  const std::string outside = d.root() + "/outside";
+  ::mkdir(outside.c_str(), 0755);
+  write_host_file(outside + "/victim", "victim");
+  for (const auto& rel : to_victim) plant_link(outside + "/victim", d.host(drive, rel));
+  for (const auto& rel : dangling) plant_link(outside + "/created", d.host(drive, rel));
 }
 
 // ---- A catalogue holding every text the engines ask for ----
