@@ -88,7 +88,12 @@ int open_folder_at(int fd, const char* name) {
   return ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// A fingerprint of a file's contents: its size and a 64-bit hash, read into one buffer kept
+// A fingerprint of contents: their size and a 64-bit hash.
+std::string fingerprint(std::string_view bytes) {
+  return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string_view>{}(bytes));
+}
+
+// A fingerprint of a file's contents, read into one buffer kept
 // between calls. A set file is hundreds of kilobytes; keeping every snapshot's copy of it cost
 // more than the routine under test.
 std::string fingerprint_at(int fd, const char* name) {
@@ -103,8 +108,7 @@ std::string fingerprint_at(int fd, const char* name) {
     buffer.resize(buffer.size() * 2);
   }
   ::close(file);
-  return std::to_string(got) + ":" +
-         std::to_string(std::hash<std::string_view>{}(std::string_view(buffer.data(), got)));
+  return fingerprint(std::string_view(buffer.data(), got));
 }
 
 // Removes everything inside the open folder `fd` in one reading of it; false when something
@@ -216,10 +220,50 @@ TempDrives& drives_for(std::string_view letters) {
   return *drives;
 }
 
-// One input's world: empty drives, a clean run state and the unattended interface.
+// ---- Every file of the drives, to tell what a routine wrote ----
+
+using Tree = std::map<std::string, std::string>;  // path below the drives' root -> fingerprint
+
+void snapshot_folder(int fd, const std::string& rel, Tree& tree) {
+  each_entry(fd, [&](const char* name, unsigned char type) {
+    const std::string path = rel.empty() ? std::string(name) : rel + "/" + name;
+    if (type == DT_LNK) {
+      tree[path] = "symlink";
+    } else if (type == DT_REG) {
+      tree[path] = "file:" + fingerprint_at(fd, name);
+    } else if (type == DT_DIR && path != "drives") {
+      const int sub = open_folder_at(fd, name);
+      if (sub < 0) fail("cannot read the folder " + path);
+      snapshot_folder(sub, path, tree);
+      ::close(sub);
+    }
+  });
+}
+
+// Paths are below the drives' root, with the links of the drive table left out: they would name
+// the drives' folders a second time.
+Tree snapshot(const TempDrives& d) {
+  Tree tree;
+  const int root = ::open(d.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) fail("cannot read the drives");
+  snapshot_folder(root, "", tree);
+  ::close(root);
+  return tree;
+}
+
+// Path below the drives' root of a file on a drive, as a snapshot names it.
+std::string tree_path(char drive, std::string_view rel) {
+  return std::string("drive_") + static_cast<char>(std::tolower(static_cast<unsigned char>(drive))) +
+         "/" + std::string(rel);
+}
+
+// One input's world: empty drives, a clean run state and the unattended interface. What the
+// target puts on the drives is written down as it goes, so that the snapshot before the routine
+// need not read it all back.
 struct World {
   std::set<int> descriptors_before = open_descriptors();
   TempDrives& drives;
+  Tree planted;
   explicit World(std::string_view letters) : drives(drives_for(letters)) {
     platform::set_exit_hook([](int status, bool handlers) { throw ProgramExit{status, handlers}; });
     reset_everything();
@@ -231,6 +275,18 @@ struct World {
   std::vector<int> files_left_open() {
     close_kept_files();
     return files_opened_since(descriptors_before);
+  }
+  void put(char drive, std::string_view rel, std::string_view bytes) {
+    drives.write(drive, rel, bytes);
+    planted[tree_path(drive, rel)] = "file:" + fingerprint(bytes);
+  }
+  // The drives before the routine, as planted. On the first input and every 256th after it, the
+  // record is held against the disk: a write that failed unseen would hide what a routine did.
+  const Tree& before() {
+    static unsigned inputs = 0;
+    if (inputs++ % 256 == 0 && snapshot(drives) != planted)
+      fail("the drives do not hold what the target put on them");
+    return planted;
   }
   ~World() {
     // A routine that ends the program leaves its files to the process end; here the next input
@@ -264,37 +320,6 @@ std::string_view as_text(const uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// ---- Every file of the drives, to tell what a routine wrote ----
-
-using Tree = std::map<std::string, std::string>;  // path below the drives' root -> fingerprint
-
-void snapshot_folder(int fd, const std::string& rel, Tree& tree) {
-  each_entry(fd, [&](const char* name, unsigned char type) {
-    const std::string path = rel.empty() ? std::string(name) : rel + "/" + name;
-    if (type == DT_LNK) {
-      tree[path] = "symlink";
-    } else if (type == DT_REG) {
-      tree[path] = "file:" + fingerprint_at(fd, name);
-    } else if (type == DT_DIR && path != "drives") {
-      const int sub = open_folder_at(fd, name);
-      if (sub < 0) fail("cannot read the folder " + path);
-      snapshot_folder(sub, path, tree);
-      ::close(sub);
-    }
-  });
-}
-
-// Paths are below the drives' root, with the links of the drive table left out: they would name
-// the drives' folders a second time.
-Tree snapshot(const TempDrives& d) {
-  Tree tree;
-  const int root = ::open(d.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0) fail("cannot read the drives");
-  snapshot_folder(root, "", tree);
-  ::close(root);
-  return tree;
-}
-
 bool under(const std::string& path, const std::vector<std::string>& folders) {
   return std::any_of(folders.begin(), folders.end(),
                      [&](const std::string& f) { return path.rfind(f, 0) == 0; });
@@ -323,19 +348,27 @@ void plant_link(const std::string& target, const std::string& at) {
   if (::symlink(target.c_str(), at.c_str()) != 0) fail("cannot plant the link " + at);
 }
 
-void plant_links(const TempDrives& d, char drive, const std::vector<std::string>& to_victim,
+void plant_links(World& w, char drive, const std::vector<std::string>& to_victim,
                  const std::vector<std::string>& dangling) {
-  const std::string outside = d.root() + "/outside";
+  const std::string outside = w.drives.root() + "/outside";
   ::mkdir(outside.c_str(), 0755);
   write_host_file(outside + "/victim", "victim");
-  for (const auto& rel : to_victim) plant_link(outside + "/victim", d.host(drive, rel));
-  for (const auto& rel : dangling) plant_link(outside + "/created", d.host(drive, rel));
+  w.planted["outside/victim"] = "file:" + fingerprint("victim");
+  for (const auto& rel : to_victim) {
+    plant_link(outside + "/victim", w.drives.host(drive, rel));
+    w.planted[tree_path(drive, rel)] = "symlink";
+  }
+  for (const auto& rel : dangling) {
+    plant_link(outside + "/created", w.drives.host(drive, rel));
+    w.planted[tree_path(drive, rel)] = "symlink";
+  }
 }
 
 // ---- A catalogue holding every text the engines ask for ----
 
-void put_catalogue(const TempDrives& d, char drive) {
-  if (!open_engine_catalogue(d, drive)) fail("the fixture catalogue does not open");
+void put_catalogue(World& w, char drive) {
+  if (!open_engine_catalogue(w.drives, drive)) fail("the fixture catalogue does not open");
+  w.planted[tree_path(drive, "WTELMORD/TDB/text.txt")] = "file:" + fingerprint(engine_catalogue_text());
 }
 
 // Size in bytes of a file named by a DOS path, -1 when it does not open.
@@ -372,14 +405,14 @@ int fuzz_extract(const uint8_t* data, std::size_t size) {
   if (platform::set_current_dir("D:\\") != 0) fail("drive D is not usable");
   rs().source_dir = "E:\\";
   const std::string_view bytes = as_text(data, size);
-  d.write('E', std::string(archive_directory_name), bytes.substr(0, archive_directory_size));
-  d.write('E', std::string(archive_stream_name),
+  w.put('E', std::string(archive_directory_name), bytes.substr(0, archive_directory_size));
+  w.put('E', std::string(archive_stream_name),
           size > archive_directory_size ? bytes.substr(archive_directory_size) : std::string_view());
   // Entries of the seed archives, planted as links: unpacking replaces them, never writes
   // through them.
-  plant_links(d, 'D', {"WTELMORD/TDB/text.txt", "WTELMORD/BILDER/two.bin"}, {"WTELMORD/TMR/prog.txt"});
+  plant_links(w, 'D', {"WTELMORD/TDB/text.txt", "WTELMORD/BILDER/two.bin"}, {"WTELMORD/TMR/prog.txt"});
 
-  const Tree before = snapshot(d);
+  const Tree& before = w.before();
   const bool ended = ends_program(extract_archive);
   changes_only_under(before, snapshot(d), {"drive_d/WTELMORD/"}, "the extraction");
   last_whole = !ended && rs().run_ok == 1;
@@ -407,8 +440,8 @@ int fuzz_catalogue(const uint8_t* data, std::size_t size) {
   TempDrives& d = w.drives;
   last_whole = false;
   const std::string_view bytes = as_text(data, size);
-  d.write('C', "WTELMORD/TDB/text.txt", bytes);
-  const Tree before = snapshot(d);
+  w.put('C', "WTELMORD/TDB/text.txt", bytes);
+  const Tree& before = w.before();
 
   const CatalogueDecode file = decode_catalogue(bytes);
   std::set<uint16_t> numbers{0, 1, 32, 9603, 65535};
@@ -500,9 +533,9 @@ void check_restored_set(std::string_view directory, std::string_view stream) {
 int fuzz_restore(const uint8_t* data, std::size_t size) {
   World w("CD");
   TempDrives& d = w.drives;
-  put_catalogue(d, 'C');
-  d.write('C', "WTELMORD/TMR/STAMM.DAT", std::string(608, 'o'));
-  d.write('C', "WTELMORD/TMR/PP.DAT", std::string(1198, 'o'));
+  put_catalogue(w, 'C');
+  w.put('C', "WTELMORD/TMR/STAMM.DAT", std::string(608, 'o'));
+  w.put('C', "WTELMORD/TMR/PP.DAT", std::string(1198, 'o'));
   rs().data_drive = "C:";
   rs().restore_unattended = 1;
   if (platform::set_current_dir("C:\\") != 0) fail("drive C is not usable");
@@ -510,11 +543,11 @@ int fuzz_restore(const uint8_t* data, std::size_t size) {
   const std::string_view directory = bytes.substr(0, set_directory_size);
   const std::string_view stream =
       size > set_directory_size ? bytes.substr(set_directory_size) : std::string_view();
-  d.write('D', "WSICH-TELMORD/TMR00001.W01", directory);
-  d.write('D', "WSICH-TELMORD/TMR00001.001", stream);
-  plant_links(d, 'C', {"WTELMORD/TMR/TEICH.DAT", "WTELMORD/TMR/~HALLE.DAT"}, {"WTELMORD/TMR/BRUT.DAT"});
+  w.put('D', "WSICH-TELMORD/TMR00001.W01", directory);
+  w.put('D', "WSICH-TELMORD/TMR00001.001", stream);
+  plant_links(w, 'C', {"WTELMORD/TMR/TEICH.DAT", "WTELMORD/TMR/~HALLE.DAT"}, {"WTELMORD/TMR/BRUT.DAT"});
 
-  const Tree before = snapshot(d);
+  const Tree& before = w.before();
   const bool ended = ends_program([] { run_backup_window(2300, false, false, 'D'); });
   const Tree after = snapshot(d);
   changes_only_under(before, after, {"drive_c/WTELMORD/"}, "the restore");
@@ -551,13 +584,13 @@ int fuzz_restore(const uint8_t* data, std::size_t size) {
 namespace {
 
 // A small data folder: one record in every file of the table, a marker in its first byte.
-void put_small_data(const TempDrives& d) {
+void put_small_data(World& w) {
   int marker = 1;
   for (const auto& e : data_file_table) {
     if (e.file_name.empty()) continue;
     std::string record(e.record_size, '\0');
     record[0] = static_cast<char>(marker++);
-    d.write('C', "WTELMORD/TMR/" + std::string(e.file_name), record);
+    w.put('C', "WTELMORD/TMR/" + std::string(e.file_name), record);
   }
 }
 
@@ -573,18 +606,18 @@ bool is_set_file_name(const std::string& name, std::string_view extension) {
 int fuzz_sequence(const uint8_t* data, std::size_t size) {
   World w("CD");
   TempDrives& d = w.drives;
-  put_catalogue(d, 'C');
-  put_small_data(d);
+  put_catalogue(w, 'C');
+  put_small_data(w);
   const std::string_view bytes = as_text(data, size);
-  d.write('C', "WTELMORD/ss.dat", bytes);
+  w.put('C', "WTELMORD/ss.dat", bytes);
   // Set 1, the number a restarted sequence reuses, is a link; set 2's directory dangles.
-  plant_links(d, 'D', {"WSICH-TELMORD/TMR00001.001", "WSICH-TELMORD/TMR00001.W01"},
+  plant_links(w, 'D', {"WSICH-TELMORD/TMR00001.001", "WSICH-TELMORD/TMR00001.W01"},
               {"WSICH-TELMORD/TMR00002.W01"});
   platform::set_free_space_override('D', 500000000);
   rs().data_drive = "C:";
   if (platform::set_current_dir("C:\\") != 0) fail("drive C is not usable");
 
-  const Tree before = snapshot(d);
+  const Tree& before = w.before();
   const bool ended = ends_program([] { run_backup_window(2301, true, false, 'D'); });
   const Tree after = snapshot(d);
   changes_only_under(before, after, {"drive_c/WTELMORD/", "drive_d/WSICH-TELMORD/"}, "the backup");
@@ -654,7 +687,7 @@ std::string tmr(std::string_view name) { return "WTELMORD/TMR/" + std::string(na
 int fuzz_conversion(const uint8_t* data, std::size_t size) {
   World w("C");
   TempDrives& d = w.drives;
-  put_catalogue(d, 'C');
+  put_catalogue(w, 'C');
   rs().data_drive = "C:";
   if (platform::set_current_dir("C:\\") != 0) fail("drive C is not usable");
   const std::string_view bytes = as_text(data, size);
@@ -664,17 +697,17 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
   const std::string pp(after_stamm.substr(0, pp_record_size));
   const std::string_view rest =
       after_stamm.size() > pp_record_size ? after_stamm.substr(pp_record_size) : std::string_view();
-  d.write('C', tmr(stamm_file), stamm);
-  d.write('C', tmr(pp_file), pp);
+  w.put('C', tmr(stamm_file), stamm);
+  w.put('C', tmr(pp_file), pp);
   std::map<std::string, std::string> yearly;
   for (int i = 0; i < 5; ++i) {
     std::string content;
     if (!yearly_file(rest, i, *yearly_files[i], content)) continue;
-    d.write('C', tmr(yearly_files[i]->file_name), content);
+    w.put('C', tmr(yearly_files[i]->file_name), content);
     yearly[std::string(yearly_files[i]->file_name)] = content;
   }
 
-  const Tree before = snapshot(d);
+  const Tree& before = w.before();
   const bool ended = ends_program(run_conversion);
   const Tree after = snapshot(d);
   changes_only_under(before, after, {"drive_c/WTELMORD/TMR/"}, "the conversion");

@@ -146,9 +146,13 @@ std::string engine_catalogue() {
 
 }  // namespace
 
-bool open_engine_catalogue(const TempDrives& drives, char drive) {
+std::string_view engine_catalogue_text() {
   static const std::string bytes = engine_catalogue();
-  drives.write(drive, "WTELMORD/TDB/text.txt", bytes);
+  return bytes;
+}
+
+bool open_engine_catalogue(const TempDrives& drives, char drive) {
+  drives.write(drive, "WTELMORD/TDB/text.txt", engine_catalogue_text());
   open_catalogue(std::string(1, drive) + ":\\WTELMORD\\TDB");
   return catalogue_state().catalogue_ok;
 }

@@ -60,6 +60,8 @@ void put_sequence(const TempDrives& drives, int32_t last, char drive = 'C');
 // Writes a catalogue holding every text the engines ask for ("I9403 <$$$>", ...) on `drive` and
 // opens it; returns whether it opened.
 bool open_engine_catalogue(const TempDrives& drives, char drive = 'C');
+// The bytes of that catalogue.
+std::string_view engine_catalogue_text();
 
 // The process's open file descriptors.
 std::set<int> open_descriptors();
