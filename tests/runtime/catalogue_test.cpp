@@ -83,6 +83,21 @@ TEST_F(Catalogue, MoreThanFiveThousandRecordsAreRefused) {
   EXPECT_FALSE(catalogue_state().catalogue_ok);
 }
 
+// The index is read in runs of records: groups that begin and end on either side of a run's
+// edge, and a record that is a run's last or the next run's first, are all found.
+TEST_F(Catalogue, TextsAroundTheEdgesOfAReadRunAreFound) {
+  const std::string_view kinds = "EFHIKTU";
+  const int sizes[] = {63, 1, 64, 2, 60, 70, 5};  // groups end at records 63, 64, 128, 130, ...
+  std::vector<CatalogueRecord> records;
+  for (std::size_t g = 0; g < kinds.size(); ++g)
+    for (int n = 1; n <= sizes[g]; ++n)
+      records.push_back({kinds[g], static_cast<uint16_t>(n), std::string(1, kinds[g]) + std::to_string(n)});
+  open(records);
+  ASSERT_TRUE(catalogue_state().catalogue_ok);
+  for (const CatalogueRecord& r : records) EXPECT_EQ(read_catalogue_record(r.kind, r.number), r.text);
+  EXPECT_EQ(read_catalogue_record('E', 64), "");
+}
+
 TEST_F(Catalogue, AnEntryLaterInTheFileOfTheLastGroupIsFoundThere) {
   auto records = seven();
   records.push_back({'E', 2, "in the U group"});
