@@ -217,13 +217,13 @@ bool entry_exists(const std::string& host) {
 // lstat of the whole path, or of its folder, then stands for one per component. The result is
 // the same either way, as an exact name is what the matching of a component keeps.
 std::string host_path(const std::string& root, const std::vector<std::string>& dos_parts) {
+  std::string host = root;
+  for (const auto& part : dos_parts) append_host(host, to_utf8(part));
+  if (dos_parts.empty() || entry_exists(host)) return host;
+
   std::vector<std::string> names;
   names.reserve(dos_parts.size());
   for (const auto& part : dos_parts) names.push_back(to_utf8(part));
-  std::string host = root;
-  for (const auto& name : names) append_host(host, name);
-  if (names.empty() || entry_exists(host)) return host;
-
   host = root;
   for (std::size_t k = 0; k + 1 < names.size(); ++k) append_host(host, names[k]);
   if (names.size() > 1 && entry_exists(host)) {
