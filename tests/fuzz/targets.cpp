@@ -371,16 +371,12 @@ void put_catalogue(World& w, char drive) {
   w.planted[tree_path(drive, "WTELMORD/TDB/text.txt")] = "file:" + fingerprint(engine_catalogue_text());
 }
 
-// Size in bytes of a file named by a DOS path, -1 when it does not open.
+// Size in bytes of the file a DOS path names, -1 when there is none.
 int64_t dos_file_size(const std::string& dos_path) {
-  platform::RecordFile f;
-  platform::clear_io_result();
-  platform::assign(f, dos_path, 1);
-  platform::reset(f);
-  const int64_t n = f.is_open() ? platform::file_size(f) : -1;
-  platform::close(f);
-  platform::clear_io_result();
-  return n;
+  const platform::Resolved r = platform::resolve_path(dos_path);
+  struct stat st {};
+  if (r.code != 0 || ::stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
 }
 
 std::string upper(std::string s) {
