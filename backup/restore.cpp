@@ -61,8 +61,8 @@ bool ensure_sequence_file() {
   return true;
 }
 
-// Writes the records of one block to `out`, as many with one write as `records` holds. False on
-// a damaged block or a write error.
+// Writes the records of one block to `out`, as many with one write as `records` (write_run_bytes)
+// holds. False on a damaged block or a write error.
 bool restore_block(const uint8_t* block, std::size_t valid, platform::RecordFile& out,
                    uint16_t record_size, uint8_t* records, std::vector<BlockItem>& items) {
   if (!decode_block(block, valid, record_size, items)) return false;
