@@ -251,12 +251,6 @@ Tree snapshot(const TempDrives& d) {
   return tree;
 }
 
-// Path below the drives' root of a file on a drive, as a snapshot names it.
-std::string tree_path(char drive, std::string_view rel) {
-  return std::string("drive_") + static_cast<char>(std::tolower(static_cast<unsigned char>(drive))) +
-         "/" + std::string(rel);
-}
-
 // One input's world: empty drives, a clean run state and the unattended interface. What the
 // target puts on the drives is written down as it goes, so that the snapshot before the routine
 // need not read it all back.
@@ -275,6 +269,10 @@ struct World {
   std::vector<int> files_left_open() {
     close_kept_files();
     return files_opened_since(descriptors_before);
+  }
+  // Path of a file on a drive as a snapshot names it: below the drives' root.
+  std::string tree_path(char drive, std::string_view rel) const {
+    return drives.host(drive, rel).substr(drives.root().size() + 1);
   }
   void put(char drive, std::string_view rel, std::string_view bytes) {
     drives.write(drive, rel, bytes);
@@ -344,8 +342,8 @@ void changes_only_under(const Tree& before, const Tree& after,
 // and to a name that does not exist, at the given drive paths.
 void plant_link(const std::string& target, const std::string& at) {
   if (::symlink(target.c_str(), at.c_str()) == 0 || errno != ENOENT) return;
-  fs::create_directories(fs::path(at).parent_path());
-  if (::symlink(target.c_str(), at.c_str()) != 0) fail("cannot plant the link " + at);
+  if (!make_parent_folders(at) || ::symlink(target.c_str(), at.c_str()) != 0)
+    fail("cannot plant the link " + at);
 }
 
 void plant_links(World& w, char drive, const std::vector<std::string>& to_victim,
@@ -356,11 +354,11 @@ void plant_links(World& w, char drive, const std::vector<std::string>& to_victim
   w.planted["outside/victim"] = "file:" + fingerprint("victim");
   for (const auto& rel : to_victim) {
     plant_link(outside + "/victim", w.drives.host(drive, rel));
-    w.planted[tree_path(drive, rel)] = "symlink";
+    w.planted[w.tree_path(drive, rel)] = "symlink";
   }
   for (const auto& rel : dangling) {
     plant_link(outside + "/created", w.drives.host(drive, rel));
-    w.planted[tree_path(drive, rel)] = "symlink";
+    w.planted[w.tree_path(drive, rel)] = "symlink";
   }
 }
 
@@ -368,7 +366,7 @@ void plant_links(World& w, char drive, const std::vector<std::string>& to_victim
 
 void put_catalogue(World& w, char drive) {
   if (!open_engine_catalogue(w.drives, drive)) fail("the fixture catalogue does not open");
-  w.planted[tree_path(drive, "WTELMORD/TDB/text.txt")] = "file:" + fingerprint(engine_catalogue_text());
+  w.planted[w.tree_path(drive, "WTELMORD/TDB/text.txt")] = "file:" + fingerprint(engine_catalogue_text());
 }
 
 // Size in bytes of the file a DOS path names, -1 when there is none.

@@ -83,11 +83,6 @@ void TempDrives::mkdir(char drive, std::string_view rel) const {
   fs::create_directories(host(drive, rel));
 }
 
-// The folders are made only when the file cannot be: the fuzz targets write a world for every
-// input, and a stream and a walk up the folders per file cost more than the routine under test.
-namespace {
-
-// mkdir -p of the folder that holds `path`; false when a folder could not be made.
 bool make_parent_folders(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return true;
@@ -97,8 +92,8 @@ bool make_parent_folders(const std::string& path) {
          (::mkdir(parent.c_str(), 0755) == 0 || errno == EEXIST);
 }
 
-}  // namespace
-
+// The folders are made only when the file cannot be: the fuzz targets write a world for every
+// input, and a stream and a walk up the folders per file cost more than the routine under test.
 void write_host_file(const std::string& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 && errno == ENOENT && make_parent_folders(path))

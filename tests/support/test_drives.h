@@ -49,6 +49,8 @@ class TempDrives {
   std::string table_;
 };
 
+// mkdir -p of the host folder that holds `path`; false when a folder could not be made.
+bool make_parent_folders(const std::string& path);
 // Writes `bytes` to the host file `path`, making its folders when they are missing. Fails
 // silently, as a stream would: a test may write where nothing can be.
 void write_host_file(const std::string& path, std::string_view bytes);
