@@ -166,6 +166,10 @@ void run_records(PumpSeen& seen) {
   ASSERT_NE(frm, nullptr);
   backup_state().progress_total = 100;  // 100 records a percent
   backup_state().progress_count = 0;
+  // Held, the counter reads exactly what a step set: running, it would move on from there with
+  // the real clock, and a millisecond passing inside one step made the next step's reading
+  // earlier than the last pump's, which counts as a long interval.
+  platform::hold_tick_count(true);
   int calls = 0;
   seen.first = steps_dispatching(1, 1000, calls);
   seen.clock_standing = steps_dispatching(2999, 1000, calls);
@@ -176,6 +180,10 @@ void run_records(PumpSeen& seen) {
     platform::set_tick_count(platform::tick_count() + 1);
     show_progress(false);
   }
+  // The bar is read back from the screen: on a busy machine the window may be mapped and
+  // exposed late, so wait for that and for what it asked to be drawn.
+  ASSERT_TRUE(pump_until([&] { return frm->visible_r() && x_events_settled(); }));
+  Fl::flush();
   frm->make_current();
   seen.bar_width = frm->ProgressBar1->w();
   const int y = frm->ProgressBar1->y() + frm->ProgressBar1->h() / 2;
@@ -184,6 +192,7 @@ void run_records(PumpSeen& seen) {
   delete[] row;
   backup_state().progress_count = 9999;
   seen.at_100 = steps_dispatching(1, platform::tick_count(), calls);
+  platform::hold_tick_count(false);
 }
 
 TEST(BackupWindow, EventsAreDispatchedByTimeAndTheBarRepaintsWhileTheEngineRuns) {
