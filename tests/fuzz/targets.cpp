@@ -189,10 +189,102 @@ std::string drives_parent() {
   return dir;
 }
 
-// The drives of each set of letters, made once per process and emptied before every input. They
-// live until the process ends, when their folders go: their destructor would reset a run state
-// that may be gone by then.
-using Worlds = std::map<std::string, std::unique_ptr<TempDrives>, std::less<>>;
+// ---- Every file of the drives, to tell what a routine wrote ----
+
+// Path below the drives' root -> "file:" and a fingerprint, or "link:" and the link's target.
+using Tree = std::map<std::string, std::string>;
+
+// What a snapshot sees: files and links, and the folders.
+struct Disk {
+  Tree files;
+  std::set<std::string> folders;
+  bool operator==(const Disk&) const = default;
+};
+
+std::string link_at(int fd, const char* name) {
+  char target[4096];
+  const ssize_t n = ::readlinkat(fd, name, target, sizeof target);
+  return "link:" + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+void snapshot_folder(int fd, const std::string& rel, Disk& disk) {
+  each_entry(fd, [&](const char* name, unsigned char type) {
+    const std::string path = rel.empty() ? std::string(name) : rel + "/" + name;
+    if (type == DT_LNK) {
+      disk.files[path] = link_at(fd, name);
+    } else if (type == DT_REG) {
+      disk.files[path] = "file:" + fingerprint_at(fd, name);
+    } else if (type == DT_DIR && path != "drives") {
+      const int sub = open_folder_at(fd, name);
+      if (sub < 0) fail("cannot read the folder " + path);
+      disk.folders.insert(path);
+      snapshot_folder(sub, path, disk);
+      ::close(sub);
+    }
+  });
+}
+
+// Paths are below the drives' root, with the links of the drive table left out: they would name
+// the drives' folders a second time.
+Disk snapshot(const TempDrives& d) {
+  Disk disk;
+  const int root = ::open(d.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) fail("cannot read the drives");
+  snapshot_folder(root, "", disk);
+  ::close(root);
+  return disk;
+}
+
+// ---- The drives of each set of letters, made once per process and kept between inputs ----
+
+// A Disk written flat into a string: "f" path NUL content NUL for a file or link, "d" path NUL
+// for a folder. A string keeps its room when it is written again, so what one input leaves for
+// the next allocates nothing once the room suffices; libFuzzer would otherwise see the memory
+// grow, take it for a leak and run the input a second time.
+void flatten(const Disk& disk, std::string& out) {
+  out.clear();
+  for (const auto& [path, content] : disk.files) {
+    out += 'f';
+    out.append(path.c_str(), path.size() + 1);
+    out.append(content.c_str(), content.size() + 1);
+  }
+  for (const std::string& folder : disk.folders) {
+    out += 'd';
+    out.append(folder.c_str(), folder.size() + 1);
+  }
+}
+
+Disk unflatten(std::string_view flat) {
+  Disk disk;
+  auto next = [&] {
+    const std::size_t end = flat.find('\0');
+    const std::string field(flat.substr(0, end));
+    flat.remove_prefix(end + 1);
+    return field;
+  };
+  while (!flat.empty()) {
+    const char kind = flat.front();
+    flat.remove_prefix(1);
+    std::string path = next();
+    if (kind == 'f') disk.files.emplace(std::move(path), next());
+    else disk.folders.insert(std::move(path));
+  }
+  return disk;
+}
+
+// One set of drives and, once a routine has run on them, what the target planted and what the
+// routine left, flat. The next input undoes only the difference and writes only what it plants
+// anew.
+struct Place {
+  std::unique_ptr<TempDrives> drives;
+  bool known = false;
+  std::string planted;
+  std::string left;
+};
+
+// The places live until the process ends, when their folders go: their destructor would reset a
+// run state that may be gone by then.
+using Worlds = std::map<std::string, Place, std::less<>>;
 
 Worlds& worlds() {
   static auto* all = new Worlds;
@@ -201,64 +293,83 @@ Worlds& worlds() {
 
 void remove_worlds() {
   std::error_code ec;
-  for (const auto& [letters, drives] : worlds()) fs::remove_all(drives->root(), ec);
+  for (const auto& [letters, place] : worlds())
+    if (place.drives != nullptr) fs::remove_all(place.drives->root(), ec);
 }
 
-TempDrives& drives_for(std::string_view letters) {
+// The drive folders alone, as `empty_drives` leaves them.
+Disk empty_disk(const TempDrives& d, std::string_view letters) {
+  Disk disk;
+  for (char c : letters) disk.folders.insert(d.host(c).substr(d.root().size() + 1));
+  return disk;
+}
+
+// Removes a file, a link or a folder with all it holds; true also when there was nothing.
+bool remove_path(const std::string& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = remove_contents(fd);
+  ::close(fd);
+  return ::rmdir(path.c_str()) == 0 && ok;
+}
+
+// Takes away what the last routine made or changed; `kept` is what then remains of the last
+// planting. False when something could not be removed.
+bool undo_routine(const Place& p, Disk& kept) {
+  const Disk planted = unflatten(p.planted);
+  const Disk left = unflatten(p.left);
+  const std::string root = p.drives->root() + "/";
+  bool ok = true;
+  for (const auto& [path, content] : left.files) {
+    auto was = planted.files.find(path);
+    if (was != planted.files.end() && was->second == content) kept.files.insert(*was);
+    else ok = remove_path(root + path) && ok;
+  }
+  // A folder the routine made goes with all it holds; a planted file never lies in one.
+  for (const std::string& folder : left.folders) {
+    if (planted.folders.count(folder) != 0) kept.folders.insert(folder);
+    else ok = remove_path(root + folder) && ok;
+  }
+  return ok;
+}
+
+// The drives for the next input, and in `holds` what they hold: what is left of the last
+// input's world when that is known, else nothing but the empty drive folders.
+Place& place_for(std::string_view letters, Disk& holds) {
   static const std::string parent = drives_parent();
   static const bool removed_at_exit = std::atexit(remove_worlds) == 0;
   (void)removed_at_exit;
-  std::unique_ptr<TempDrives>& drives = worlds()[std::string(letters)];
-  if (drives == nullptr || !empty_drives(*drives, letters)) {
-    drives.reset();
-    drives = std::make_unique<TempDrives>(letters, parent);
+  Place& p = worlds()[std::string(letters)];
+  holds = {};
+  if (p.drives == nullptr || !p.known || !undo_routine(p, holds)) {
+    if (p.drives == nullptr || !empty_drives(*p.drives, letters)) {
+      p.drives.reset();
+      p.drives = std::make_unique<TempDrives>(letters, parent);
+    }
+    holds = empty_disk(*p.drives, letters);
   }
+  // Known again once the snapshot after the routine is taken.
+  p.known = false;
   // A fresh table as the routines see it: drive C current, no current folders. The same table
   // keeps its resolved roots.
-  if (platform::drive_table_dir() == drives->table()) platform::reset_drive_state();
-  else platform::use_drive_table(drives->table());
-  return *drives;
+  if (platform::drive_table_dir() == p.drives->table()) platform::reset_drive_state();
+  else platform::use_drive_table(p.drives->table());
+  return p;
 }
 
-// ---- Every file of the drives, to tell what a routine wrote ----
-
-using Tree = std::map<std::string, std::string>;  // path below the drives' root -> fingerprint
-
-void snapshot_folder(int fd, const std::string& rel, Tree& tree) {
-  each_entry(fd, [&](const char* name, unsigned char type) {
-    const std::string path = rel.empty() ? std::string(name) : rel + "/" + name;
-    if (type == DT_LNK) {
-      tree[path] = "symlink";
-    } else if (type == DT_REG) {
-      tree[path] = "file:" + fingerprint_at(fd, name);
-    } else if (type == DT_DIR && path != "drives") {
-      const int sub = open_folder_at(fd, name);
-      if (sub < 0) fail("cannot read the folder " + path);
-      snapshot_folder(sub, path, tree);
-      ::close(sub);
-    }
-  });
-}
-
-// Paths are below the drives' root, with the links of the drive table left out: they would name
-// the drives' folders a second time.
-Tree snapshot(const TempDrives& d) {
-  Tree tree;
-  const int root = ::open(d.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0) fail("cannot read the drives");
-  snapshot_folder(root, "", tree);
-  ::close(root);
-  return tree;
-}
-
-// One input's world: empty drives, a clean run state and the unattended interface. What the
-// target puts on the drives is written down as it goes, so that the snapshot before the routine
-// need not read it all back.
+// One input's world: the drives as the target plants them, a clean run state and the
+// unattended interface. What the target plants is written down as it goes; what the drives
+// hold already is not written again.
 struct World {
   std::set<int> descriptors_before = open_descriptors();
+  Disk holds;  // what the drives hold of the last input's world
+  Place& place;
   TempDrives& drives;
-  Tree planted;
-  explicit World(std::string_view letters) : drives(drives_for(letters)) {
+  Disk planted;
+  explicit World(std::string_view letters) : place(place_for(letters, holds)), drives(*place.drives) {
+    planted.folders = empty_disk(drives, letters).folders;
     platform::set_exit_hook([](int status, bool handlers) { throw ProgramExit{status, handlers}; });
     reset_everything();
     fuzz_ui().reset();
@@ -274,17 +385,61 @@ struct World {
   std::string tree_path(char drive, std::string_view rel) const {
     return drives.host(drive, rel).substr(drives.root().size() + 1);
   }
-  void put(char drive, std::string_view rel, std::string_view bytes) {
-    drives.write(drive, rel, bytes);
-    planted[tree_path(drive, rel)] = "file:" + fingerprint(bytes);
+  // Writes down `content` at `path` (below the drives' root) and its folders; true when the
+  // drives hold it already, else whatever stands there is taken away.
+  bool planted_already(const std::string& path, std::string content) {
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+      planted.folders.insert(path.substr(0, slash));
+    auto there = holds.files.find(path);
+    const bool same = there != holds.files.end() && there->second == content;
+    planted.files[path] = std::move(content);
+    if (same || there == holds.files.end()) return same;
+    if (!remove_path(drives.root() + "/" + path)) fail("cannot clear " + path);
+    holds.files.erase(there);
+    return false;
   }
-  // The drives before the routine, as planted. On the first input and every 256th after it, the
-  // record is held against the disk: a write that failed unseen would hide what a routine did.
+  void put(char drive, std::string_view rel, std::string_view bytes) {
+    if (!planted_already(tree_path(drive, rel), "file:" + fingerprint(bytes))) drives.write(drive, rel, bytes);
+  }
+  // A file below the drives' root but on no drive.
+  void put_outside(const std::string& rel, std::string_view bytes) {
+    if (!planted_already(rel, "file:" + fingerprint(bytes))) write_host_file(drives.root() + "/" + rel, bytes);
+  }
+  void link(const std::string& target, char drive, std::string_view rel) {
+    if (planted_already(tree_path(drive, rel), "link:" + target)) return;
+    const std::string at = drives.host(drive, rel);
+    if (::symlink(target.c_str(), at.c_str()) != 0 &&
+        (errno != ENOENT || !make_parent_folders(at) || ::symlink(target.c_str(), at.c_str()) != 0))
+      fail("cannot plant the link " + at);
+  }
+  void mkdir(char drive, std::string_view rel) {
+    const std::string path = tree_path(drive, rel);
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+      planted.folders.insert(path.substr(0, slash));
+    planted.folders.insert(path);
+    if (holds.folders.count(path) == 0) drives.mkdir(drive, rel);
+  }
+  // The drives before the routine, as planted: what the last input's world held and this one
+  // did not plant is taken away. Every 16th input the record is held against the disk: a write
+  // that failed unseen, or a thing left behind, would hide what a routine did.
   const Tree& before() {
     static unsigned inputs = 0;
-    if (inputs++ % 256 == 0 && snapshot(drives) != planted)
+    const std::string root = drives.root() + "/";
+    for (const auto& [path, content] : holds.files)
+      if (planted.files.count(path) == 0 && !remove_path(root + path)) fail("cannot clear " + path);
+    for (const std::string& folder : holds.folders)
+      if (planted.folders.count(folder) == 0 && !remove_path(root + folder)) fail("cannot clear " + folder);
+    if (inputs++ % 16 == 0 && !(snapshot(drives) == planted))
       fail("the drives do not hold what the target put on them");
-    return planted;
+    return planted.files;
+  }
+  // The drives after the routine, which the next input starts from.
+  Tree after() {
+    Disk now = snapshot(drives);
+    flatten(now, place.left);
+    flatten(planted, place.planted);
+    place.known = true;
+    return std::move(now.files);
   }
   ~World() {
     // A routine that ends the program leaves its files to the process end; here the next input
@@ -340,33 +495,20 @@ void changes_only_under(const Tree& before, const Tree& after,
 
 // A file outside the drives (in the snapshot's reach, so a change to it is seen) and links to it
 // and to a name that does not exist, at the given drive paths.
-void plant_link(const std::string& target, const std::string& at) {
-  if (::symlink(target.c_str(), at.c_str()) == 0 || errno != ENOENT) return;
-  if (!make_parent_folders(at) || ::symlink(target.c_str(), at.c_str()) != 0)
-    fail("cannot plant the link " + at);
-}
-
 void plant_links(World& w, char drive, const std::vector<std::string>& to_victim,
                  const std::vector<std::string>& dangling) {
   const std::string outside = w.drives.root() + "/outside";
-  ::mkdir(outside.c_str(), 0755);
-  write_host_file(outside + "/victim", "victim");
-  w.planted["outside/victim"] = "file:" + fingerprint("victim");
-  for (const auto& rel : to_victim) {
-    plant_link(outside + "/victim", w.drives.host(drive, rel));
-    w.planted[w.tree_path(drive, rel)] = "symlink";
-  }
-  for (const auto& rel : dangling) {
-    plant_link(outside + "/created", w.drives.host(drive, rel));
-    w.planted[w.tree_path(drive, rel)] = "symlink";
-  }
+  w.put_outside("outside/victim", "victim");
+  for (const auto& rel : to_victim) w.link(outside + "/victim", drive, rel);
+  for (const auto& rel : dangling) w.link(outside + "/created", drive, rel);
 }
 
 // ---- A catalogue holding every text the engines ask for ----
 
 void put_catalogue(World& w, char drive) {
-  if (!open_engine_catalogue(w.drives, drive)) fail("the fixture catalogue does not open");
-  w.planted[w.tree_path(drive, "WTELMORD/TDB/text.txt")] = "file:" + fingerprint(engine_catalogue_text());
+  w.put(drive, "WTELMORD/TDB/text.txt", engine_catalogue_text());
+  open_catalogue(std::string(1, drive) + ":\\WTELMORD\\TDB");
+  if (!catalogue_state().catalogue_ok) fail("the fixture catalogue does not open");
 }
 
 // Size in bytes of the file a DOS path names, -1 when there is none.
@@ -392,9 +534,8 @@ bool fuzz_last_input_whole() { return last_whole; }
 
 int fuzz_extract(const uint8_t* data, std::size_t size) {
   World w("CDE");
-  TempDrives& d = w.drives;
   for (const char* f : {"WTELMORD/TMR", "WTELMORD/TDB", "WTELMORD/SPOOL", "WTELMORD/BILDER"})
-    d.mkdir('D', f);
+    w.mkdir('D', f);
   platform::set_free_space_override('D', 500000000);
   if (platform::set_current_dir("D:\\") != 0) fail("drive D is not usable");
   rs().source_dir = "E:\\";
@@ -408,7 +549,7 @@ int fuzz_extract(const uint8_t* data, std::size_t size) {
 
   const Tree& before = w.before();
   const bool ended = ends_program(extract_archive);
-  changes_only_under(before, snapshot(d), {"drive_d/WTELMORD/"}, "the extraction");
+  changes_only_under(before, w.after(), {"drive_d/WTELMORD/"}, "the extraction");
   last_whole = !ended && rs().run_ok == 1;
   check_files_closed(w, "the extraction", ended);
 
@@ -431,7 +572,6 @@ int fuzz_extract(const uint8_t* data, std::size_t size) {
 
 int fuzz_catalogue(const uint8_t* data, std::size_t size) {
   World w("C");
-  TempDrives& d = w.drives;
   last_whole = false;
   const std::string_view bytes = as_text(data, size);
   w.put('C', "WTELMORD/TDB/text.txt", bytes);
@@ -481,7 +621,7 @@ int fuzz_catalogue(const uint8_t* data, std::size_t size) {
   if (ended) fail("fetching texts ended the program");
   check_files_closed(w, "the catalogue", ended);
   close_catalogue();
-  changes_only_under(before, snapshot(d), {}, "the catalogue");
+  changes_only_under(before, w.after(), {}, "the catalogue");
   return 0;
 }
 
@@ -543,7 +683,7 @@ int fuzz_restore(const uint8_t* data, std::size_t size) {
 
   const Tree& before = w.before();
   const bool ended = ends_program([] { run_backup_window(2300, false, false, 'D'); });
-  const Tree after = snapshot(d);
+  const Tree after = w.after();
   changes_only_under(before, after, {"drive_c/WTELMORD/"}, "the restore");
   if (platform::file_mode() != platform::FileMode::read_write)
     fail("the restore left the read-only file mode behind");
@@ -579,13 +719,18 @@ namespace {
 
 // A small data folder: one record in every file of the table, a marker in its first byte.
 void put_small_data(World& w) {
-  int marker = 1;
-  for (const auto& e : data_file_table) {
-    if (e.file_name.empty()) continue;
-    std::string record(e.record_size, '\0');
-    record[0] = static_cast<char>(marker++);
-    w.put('C', "WTELMORD/TMR/" + std::string(e.file_name), record);
-  }
+  static const auto* files = [] {
+    auto* all = new std::vector<std::pair<std::string, std::string>>;
+    int marker = 1;
+    for (const auto& e : data_file_table) {
+      if (e.file_name.empty()) continue;
+      std::string record(e.record_size, '\0');
+      record[0] = static_cast<char>(marker++);
+      all->emplace_back("WTELMORD/TMR/" + std::string(e.file_name), std::move(record));
+    }
+    return all;
+  }();
+  for (const auto& [rel, record] : *files) w.put('C', rel, record);
 }
 
 bool is_set_file_name(const std::string& name, std::string_view extension) {
@@ -613,7 +758,7 @@ int fuzz_sequence(const uint8_t* data, std::size_t size) {
 
   const Tree& before = w.before();
   const bool ended = ends_program([] { run_backup_window(2301, true, false, 'D'); });
-  const Tree after = snapshot(d);
+  const Tree after = w.after();
   changes_only_under(before, after, {"drive_c/WTELMORD/", "drive_d/WSICH-TELMORD/"}, "the backup");
   last_whole = !ended && rs().run_ok == 1;
   check_files_closed(w, "the backup", ended);
@@ -703,7 +848,7 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
 
   const Tree& before = w.before();
   const bool ended = ends_program(run_conversion);
-  const Tree after = snapshot(d);
+  const Tree after = w.after();
   changes_only_under(before, after, {"drive_c/WTELMORD/TMR/"}, "the conversion");
   last_whole = !ended && rs().run_ok == 1;
   check_files_closed(w, "the conversion", ended);
