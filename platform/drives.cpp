@@ -192,13 +192,30 @@ void append_host(std::string& host, const std::string& name) {
   host += name;
 }
 
-// From `first` on, each component as the disk spells it, as long as one matches.
-void match_from(std::string& host, const std::vector<std::string>& names, std::size_t first) {
+// The entry of folder `dir` that differs from `name` in letter case alone (the first by byte
+// order when there are several), or "" when there is none.
+std::string spelled_in_folder(const std::string& dir, const std::string& name) {
+  const int fd = open_folder_entries(dir.c_str());
+  if (fd < 0) return {};
+  const std::string wanted = upper_ascii(name);
+  std::string found;
+  each_folder_entry(fd, [&](const char* entry_name, unsigned char) {
+    const std::string entry = entry_name;
+    if (upper_ascii(entry) == wanted && (found.empty() || entry < found)) found = entry;
+  });
+  ::close(fd);
+  return found;
+}
+
+// From `first` on, each component as the disk spells it, as long as one matches. With
+// `first_missing` the caller has seen that the first is not there as spelled.
+void match_from(std::string& host, const std::vector<std::string>& names, std::size_t first,
+                bool first_missing = false) {
   bool exists = true;
   for (std::size_t k = first; k < names.size(); ++k) {
     std::string name = names[k];
     if (exists) {
-      std::string found = match_entry(host, name);
+      std::string found = k == first && first_missing ? spelled_in_folder(host, name) : match_entry(host, name);
       if (found.empty())
         exists = false;
       else
@@ -227,11 +244,11 @@ std::string host_path(const std::string& root, const std::vector<std::string>& d
   host = root;
   for (std::size_t k = 0; k + 1 < names.size(); ++k) append_host(host, names[k]);
   if (names.size() > 1 && entry_exists(host)) {
-    match_from(host, names, names.size() - 1);
+    match_from(host, names, names.size() - 1, true);
     return host;
   }
   host = root;
-  match_from(host, names, 0);
+  match_from(host, names, 0, names.size() == 1);
   return host;
 }
 
@@ -264,16 +281,7 @@ Resolved resolve_path(std::string_view dos_path) {
 std::string match_entry(const std::string& dir, const std::string& name) {
   struct stat st;
   if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-  const int fd = open_folder_entries(dir.c_str());
-  if (fd < 0) return {};
-  const std::string wanted = upper_ascii(name);
-  std::string found;
-  each_folder_entry(fd, [&](const char* entry_name, unsigned char) {
-    const std::string entry = entry_name;
-    if (upper_ascii(entry) == wanted && (found.empty() || entry < found)) found = entry;
-  });
-  ::close(fd);
-  return found;
+  return spelled_in_folder(dir, name);
 }
 
 std::string find_below(const std::string& root, std::string_view dos_path) {

@@ -66,8 +66,8 @@ int regular_or_refused(int fd) {
     ::close(fd);
     return access_denied;
   }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // Of the flags F_SETFL sets, the openings here give only O_NONBLOCK.
+  fcntl(fd, F_SETFL, 0);
   return 0;
 }
 

@@ -93,13 +93,13 @@ std::string fingerprint(std::string_view bytes) {
   return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string_view>{}(bytes));
 }
 
-// A fingerprint of a file's contents, read into one buffer kept
-// between calls. A set file is hundreds of kilobytes; keeping every snapshot's copy of it cost
-// more than the routine under test.
-std::string fingerprint_at(int fd, const char* name) {
-  static std::vector<char> buffer(1 << 20);
+// The whole of a file into `buffer`, which is kept between calls: set files and yearly files
+// are hundreds of kilobytes, and a fresh copy of each for every input cost more than the
+// routine under test. False when the file cannot be opened.
+bool read_whole(int fd, const char* name, std::vector<char>& buffer, std::string_view& bytes) {
+  if (buffer.empty()) buffer.resize(1 << 20);
   const int file = ::openat(fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return "unreadable";
+  if (file < 0) return false;
   // A read that comes back short of the buffer's room is the file's end.
   std::size_t got = 0;
   for (ssize_t n; (n = ::read(file, buffer.data() + got, buffer.size() - got)) > 0;) {
@@ -108,7 +108,22 @@ std::string fingerprint_at(int fd, const char* name) {
     buffer.resize(buffer.size() * 2);
   }
   ::close(file);
-  return fingerprint(std::string_view(buffer.data(), got));
+  bytes = std::string_view(buffer.data(), got);
+  return true;
+}
+
+std::string fingerprint_at(int fd, const char* name) {
+  static std::vector<char> buffer;
+  std::string_view bytes;
+  return read_whole(fd, name, buffer, bytes) ? fingerprint(bytes) : "unreadable";
+}
+
+// A file on the drives, as a view that lasts until the next call.
+std::string_view file_view(const TempDrives& d, char drive, const std::string& rel) {
+  static std::vector<char> buffer;
+  std::string_view bytes;
+  read_whole(AT_FDCWD, d.host(drive, rel).c_str(), buffer, bytes);
+  return bytes;
 }
 
 // Removes everything inside the open folder `fd` in one reading of it; false when something
@@ -207,18 +222,38 @@ std::string link_at(int fd, const char* name) {
   return "link:" + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-void snapshot_folder(int fd, const std::string& rel, Disk& disk) {
+// A planted file's modification time is a stamp of what was planted. Writing gives a file the
+// time of the write, which never looks like a stamp (those lie before 2005), so a file that
+// still bears the stamp of what was planted at its path holds it and need not be read. No
+// routine under test sets file times.
+struct timespec stamp_of(const std::string& content) {
+  const std::size_t h = std::hash<std::string>{}(content);
+  return {static_cast<time_t>(h >> 34), static_cast<long>((h & 0x3fffffff) % 1000000000)};
+}
+
+bool bears_stamp(int fd, const char* name, const std::string& content) {
+  struct stat st {};
+  const struct timespec stamp = stamp_of(content);
+  return ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         st.st_mtim.tv_sec == stamp.tv_sec && st.st_mtim.tv_nsec == stamp.tv_nsec;
+}
+
+// `planted`, when given, names what was planted; files still stamped with it are not read.
+void snapshot_folder(int fd, const std::string& rel, Disk& disk, const Tree* planted) {
   each_entry(fd, [&](const char* name, unsigned char type) {
     const std::string path = rel.empty() ? std::string(name) : rel + "/" + name;
     if (type == DT_LNK) {
       disk.files[path] = link_at(fd, name);
     } else if (type == DT_REG) {
-      disk.files[path] = "file:" + fingerprint_at(fd, name);
+      auto was = planted != nullptr ? planted->find(path) : Tree::const_iterator();
+      disk.files[path] = planted != nullptr && was != planted->end() && bears_stamp(fd, name, was->second)
+                             ? was->second
+                             : "file:" + fingerprint_at(fd, name);
     } else if (type == DT_DIR && path != "drives") {
       const int sub = open_folder_at(fd, name);
       if (sub < 0) fail("cannot read the folder " + path);
       disk.folders.insert(path);
-      snapshot_folder(sub, path, disk);
+      snapshot_folder(sub, path, disk, planted);
       ::close(sub);
     }
   });
@@ -226,11 +261,11 @@ void snapshot_folder(int fd, const std::string& rel, Disk& disk) {
 
 // Paths are below the drives' root, with the links of the drive table left out: they would name
 // the drives' folders a second time.
-Disk snapshot(const TempDrives& d) {
+Disk snapshot(const TempDrives& d, const Tree* planted = nullptr) {
   Disk disk;
   const int root = ::open(d.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) fail("cannot read the drives");
-  snapshot_folder(root, "", disk);
+  snapshot_folder(root, "", disk, planted);
   ::close(root);
   return disk;
 }
@@ -399,11 +434,16 @@ struct World {
     return false;
   }
   void put(char drive, std::string_view rel, std::string_view bytes) {
-    if (!planted_already(tree_path(drive, rel), "file:" + fingerprint(bytes))) drives.write(drive, rel, bytes);
+    put_at(tree_path(drive, rel), bytes);
   }
-  // A file below the drives' root but on no drive.
-  void put_outside(const std::string& rel, std::string_view bytes) {
-    if (!planted_already(rel, "file:" + fingerprint(bytes))) write_host_file(drives.root() + "/" + rel, bytes);
+  // A file at a path below the drives' root, on a drive or not.
+  void put_at(const std::string& path, std::string_view bytes) {
+    const std::string content = "file:" + fingerprint(bytes);
+    if (planted_already(path, content)) return;
+    const std::string host = drives.root() + "/" + path;
+    write_host_file(host, bytes);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, stamp_of(content)};
+    ::utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
   void link(const std::string& target, char drive, std::string_view rel) {
     if (planted_already(tree_path(drive, rel), "link:" + target)) return;
@@ -433,9 +473,13 @@ struct World {
       fail("the drives do not hold what the target put on them");
     return planted.files;
   }
-  // The drives after the routine, which the next input starts from.
+  // The drives after the routine, which the next input starts from. Every 16th input the files
+  // that bear their stamps are read all the same.
   Tree after() {
-    Disk now = snapshot(drives);
+    static unsigned inputs = 0;
+    Disk now = snapshot(drives, &planted.files);
+    if (inputs++ % 16 == 0 && !(snapshot(drives) == now))
+      fail("a file changed and kept the time it was planted with");
     flatten(now, place.left);
     flatten(planted, place.planted);
     place.known = true;
@@ -498,7 +542,7 @@ void changes_only_under(const Tree& before, const Tree& after,
 void plant_links(World& w, char drive, const std::vector<std::string>& to_victim,
                  const std::vector<std::string>& dangling) {
   const std::string outside = w.drives.root() + "/outside";
-  w.put_outside("outside/victim", "victim");
+  w.put_at("outside/victim", "victim");
   for (const auto& rel : to_victim) w.link(outside + "/victim", drive, rel);
   for (const auto& rel : dangling) w.link(outside + "/created", drive, rel);
 }
@@ -838,12 +882,11 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
       after_stamm.size() > pp_record_size ? after_stamm.substr(pp_record_size) : std::string_view();
   w.put('C', tmr(stamm_file), stamm);
   w.put('C', tmr(pp_file), pp);
-  std::map<std::string, std::string> yearly;
+  // Kept between inputs, so that their room is: a yearly file may be more than half a megabyte.
+  static std::array<std::string, 5> yearly;
   for (int i = 0; i < 5; ++i) {
-    std::string content;
-    if (!yearly_file(rest, i, *yearly_files[i], content)) continue;
-    w.put('C', tmr(yearly_files[i]->file_name), content);
-    yearly[std::string(yearly_files[i]->file_name)] = content;
+    if (yearly_file(rest, i, *yearly_files[i], yearly[i])) w.put('C', tmr(yearly_files[i]->file_name), yearly[i]);
+    else yearly[i].clear();
   }
 
   const Tree& before = w.before();
@@ -888,10 +931,11 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
   // Older versions: every yearly file holds the empty years 2032 to 2042 in records 19 to 29,
   // and the years before keep their bytes.
   std::vector<uint8_t> empty(max_yearly_record_size);
-  for (const YearlyLayout* l : yearly_files) {
+  for (int i = 0; i < 5; ++i) {
+    const YearlyLayout* l = yearly_files[i];
     const std::string name(l->file_name);
-    const std::string now_bytes = d.read('C', tmr(name));
-    const std::string& old_bytes = yearly[name];
+    const std::string_view now_bytes = file_view(d, 'C', tmr(name));
+    const std::string& old_bytes = yearly[i];
     const std::size_t kept = std::min(old_bytes.size(), 19 * l->record_size);
     if (now_bytes.size() < 30 * l->record_size) fail(name + " is shorter than 30 years");
     if (now_bytes.compare(0, kept, old_bytes, 0, kept) != 0) fail(name + " lost an old year");
