@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Speed of the file-level fuzz targets, in executions per second of processor time:
 #   scripts/fuzz-speed.sh [BUILD_DIR] [OTHER_BUILD_DIR]
-# Each target runs FUZZ_SPEED_RUNS inputs (default 3000) from a copy of its seed corpus with
+# Each target runs FUZZ_SPEED_RUNS inputs (default 10000) from a copy of its seed corpus with
 # fuzz.sh's options, FUZZ_SPEED_REPEAT times (default 3); the figure is the runs over the user +
-# system time of the target. Given a second build (an older commit, say), the two take turns, so
+# system time of the target. The first few thousand inputs are slower than the rest of a long
+# campaign: until the sanitizer's quarantine of freed memory is full, every allocation takes
+# pages that were never touched. Short runs understate the speed. Given a second build (an older commit, say), the two take turns, so
 # both meet the same load: on a shared machine their ratio is steadier than either figure.
 # FUZZ_TARGETS (blank-separated) picks some of the targets. Needs a fuzzing build (fuzz.sh).
 set -euo pipefail
@@ -11,7 +13,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 builds=("$(cd "${1:-build-asan}" && pwd)")
 [ -n "${2:-}" ] && builds+=("$(cd "$2" && pwd)")
-runs=${FUZZ_SPEED_RUNS:-3000}
+runs=${FUZZ_SPEED_RUNS:-10000}
 repeat=${FUZZ_SPEED_REPEAT:-3}
 targets=(${FUZZ_TARGETS:-fuzz_extract fuzz_catalogue fuzz_restore fuzz_sequence fuzz_conversion})
 

@@ -1,5 +1,5 @@
-// The fuzz targets: a world of temporary drives on a memory file system, emptied for each input,
-// the real routine, then the rules.
+// The fuzz targets: a world of temporary drives on a memory file system, planted afresh for each
+// input where it differs from the last one, the real routine, then the rules.
 #include "tests/fuzz/targets.h"
 
 #include <algorithm>
