@@ -409,6 +409,10 @@ struct World {
     reset_everything();
     fuzz_ui().reset();
     fuzz_ui().install();
+    // Tones are written down, not sounded: without a sound device each is a pause of its length.
+    static std::vector<std::pair<int, int>> tones;
+    tones.clear();
+    platform::record_tones(&tones);
   }
   // Files the routine left open, those the state objects keep (the catalogue, the backup
   // engine's sequence file) closed first.
@@ -491,6 +495,7 @@ struct World {
     for (int fd : files_left_open()) ::close(fd);
     reset_everything();
     ProgramUi::uninstall();
+    platform::record_tones(nullptr);
   }
 };
 
