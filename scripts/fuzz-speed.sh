@@ -34,6 +34,9 @@ speed() {  # build target
   local TIMEFORMAT='%U %S' times
   times=$({ time "$1/tests/fuzz/$2" -runs="$runs" -max_len="$max_len" corpus >log 2>&1; } 2>&1) || {
     tail -20 log >&2
+    # This folder goes away: the input is kept beside the build.
+    mkdir -p "$1/fuzz-findings/$2" && cp crash-* leak-* timeout-* oom-* "$1/fuzz-findings/$2/" 2>/dev/null
+    echo "!! $2: finding kept in $1/fuzz-findings/$2" >&2
     return 1
   }
   read -r user sys <<<"$times"

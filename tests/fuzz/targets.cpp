@@ -238,22 +238,35 @@ bool bears_stamp(int fd, const char* name, const std::string& content) {
          st.st_mtim.tv_sec == stamp.tv_sec && st.st_mtim.tv_nsec == stamp.tv_nsec;
 }
 
-// `planted`, when given, names what was planted; files still stamped with it are not read.
-void snapshot_folder(int fd, const std::string& rel, Disk& disk, const Tree* planted) {
+// How a snapshot after a routine looks at files, given what was planted.
+struct Look {
+  const Tree* planted = nullptr;  // none: every file is read
+  bool read_stamped = false;      // read planted files that still bear their stamps all the same
+};
+
+// What a snapshot records of the regular file `name` in folder `fd`, at `path`. After a routine,
+// a file where no file was planted is only "new": the rules ask where a routine wrote such a
+// file, never what it holds.
+std::string file_record(int fd, const char* name, const std::string& path, const Look& look) {
+  if (look.planted == nullptr) return "file:" + fingerprint_at(fd, name);
+  auto was = look.planted->find(path);
+  if (was == look.planted->end() || was->second.rfind("file:", 0) != 0) return "file:new";
+  if (!look.read_stamped && bears_stamp(fd, name, was->second)) return was->second;
+  return "file:" + fingerprint_at(fd, name);
+}
+
+void snapshot_folder(int fd, const std::string& rel, Disk& disk, const Look& look) {
   each_entry(fd, [&](const char* name, unsigned char type) {
     const std::string path = rel.empty() ? std::string(name) : rel + "/" + name;
     if (type == DT_LNK) {
       disk.files[path] = link_at(fd, name);
     } else if (type == DT_REG) {
-      auto was = planted != nullptr ? planted->find(path) : Tree::const_iterator();
-      disk.files[path] = planted != nullptr && was != planted->end() && bears_stamp(fd, name, was->second)
-                             ? was->second
-                             : "file:" + fingerprint_at(fd, name);
+      disk.files[path] = file_record(fd, name, path, look);
     } else if (type == DT_DIR && path != "drives") {
       const int sub = open_folder_at(fd, name);
       if (sub < 0) fail("cannot read the folder " + path);
       disk.folders.insert(path);
-      snapshot_folder(sub, path, disk, planted);
+      snapshot_folder(sub, path, disk, look);
       ::close(sub);
     }
   });
@@ -261,11 +274,11 @@ void snapshot_folder(int fd, const std::string& rel, Disk& disk, const Tree* pla
 
 // Paths are below the drives' root, with the links of the drive table left out: they would name
 // the drives' folders a second time.
-Disk snapshot(const TempDrives& d, const Tree* planted = nullptr) {
+Disk snapshot(const TempDrives& d, const Look& look = {}) {
   Disk disk;
   const int root = ::open(d.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) fail("cannot read the drives");
-  snapshot_folder(root, "", disk, planted);
+  snapshot_folder(root, "", disk, look);
   ::close(root);
   return disk;
 }
@@ -481,8 +494,8 @@ struct World {
   // that bear their stamps are read all the same.
   Tree after() {
     static unsigned inputs = 0;
-    Disk now = snapshot(drives, &planted.files);
-    if (inputs++ % 16 == 0 && !(snapshot(drives) == now))
+    Disk now = snapshot(drives, {&planted.files, false});
+    if (inputs++ % 16 == 0 && !(snapshot(drives, {&planted.files, true}) == now))
       fail("a file changed and kept the time it was planted with");
     flatten(now, place.left);
     flatten(planted, place.planted);
