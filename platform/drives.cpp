@@ -215,7 +215,8 @@ void match_from(std::string& host, const std::vector<std::string>& names, std::s
   for (std::size_t k = first; k < names.size(); ++k) {
     std::string name = names[k];
     if (exists) {
-      std::string found = k == first && first_missing ? spelled_in_folder(host, name) : match_entry(host, name);
+      std::string found =
+          k == first && first_missing ? spelled_in_folder(host, name) : match_entry(host, name);
       if (found.empty())
         exists = false;
       else

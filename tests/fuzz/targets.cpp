@@ -437,11 +437,15 @@ struct World {
   std::string tree_path(char drive, std::string_view rel) const {
     return drives.host(drive, rel).substr(drives.root().size() + 1);
   }
+  // Writes down the folders that hold `path` (below the drives' root).
+  void plant_folders_of(const std::string& path) {
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+      planted.folders.insert(path.substr(0, slash));
+  }
   // Writes down `content` at `path` (below the drives' root) and its folders; true when the
   // drives hold it already, else whatever stands there is taken away.
   bool planted_already(const std::string& path, std::string content) {
-    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
-      planted.folders.insert(path.substr(0, slash));
+    plant_folders_of(path);
     auto there = holds.files.find(path);
     const bool same = there != holds.files.end() && there->second == content;
     planted.files[path] = std::move(content);
@@ -471,8 +475,7 @@ struct World {
   }
   void mkdir(char drive, std::string_view rel) {
     const std::string path = tree_path(drive, rel);
-    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
-      planted.folders.insert(path.substr(0, slash));
+    plant_folders_of(path);
     planted.folders.insert(path);
     if (holds.folders.count(path) == 0) drives.mkdir(drive, rel);
   }
