@@ -98,7 +98,12 @@ bool decode_set_directory(const uint8_t* directory, uint16_t block_size, SetDire
 uint16_t item_length(const uint8_t* record, std::size_t record_size, bool short_first) {
   if (short_first && record_size >= short_first_length) return short_first_length;
   std::size_t last = record_size;
-  // Zero tails are long: passed over a word at a time.
+  // Zero tails are long: passed over 64 bytes at a time, then a word at a time. One test per
+  // 64 bytes also keeps the fuzzing build's comparison tracing cheap.
+  for (uint64_t w[8]; last >= sizeof w; last -= sizeof w) {
+    std::memcpy(w, record + last - sizeof w, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) break;
+  }
   for (uint64_t word; last >= 8; last -= 8) {
     std::memcpy(&word, record + last - 8, 8);
     if (word != 0) break;

@@ -1,6 +1,7 @@
 // Byte-level tests of the backup set layout: items, blocks, directory, sequence, names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -59,16 +60,26 @@ TEST(SetFormat, ItemLengthRule) {
       {608, 0, true, 14},      // short first record: exactly 14 whatever the content
       {608, 600, true, 14},
       {266, 266, false, 266},
-      // Zero tails are skipped a word at a time: every place against the word edges counts.
+      // Zero tails are skipped 64 bytes, then a word at a time: every place against the edges
+      // of both counts.
       {1198, 1190, false, 1190}, {1198, 1191, false, 1191}, {1198, 1197, false, 1197},
       {19052, 9, false, 9},      {19052, 16, false, 16},    {19052, 17, false, 17},
       {19052, 19045, false, 19045}, {7, 0, false, 3},       {7, 7, false, 7},
       {8, 8, false, 8},          {9, 1, false, 3},
+      {1198, 1134, false, 1134}, {1198, 1135, false, 1135}, {1198, 1133, false, 1133},
+      {64, 64, false, 64},       {64, 1, false, 3},         {65, 1, false, 3},
+      {128, 64, false, 64},      {128, 65, false, 65},      {19052, 19052 - 63, false, 19052 - 63},
   };
   for (const auto& c : cases) {
     auto r = record_with_last_nonzero(c.size, c.last_nonzero);
     EXPECT_EQ(item_length(r.data(), c.size, c.short_first), c.expected)
         << c.size << "/" << c.last_nonzero << "/" << c.short_first;
+  }
+  // A single byte anywhere in two and a half chunks, all else zero.
+  for (std::size_t at = 0; at < 160; ++at) {
+    std::vector<uint8_t> r(160, 0);
+    r[at] = 1;
+    EXPECT_EQ(item_length(r.data(), r.size(), false), std::max<std::size_t>(at + 1, 3)) << at;
   }
 }
 
