@@ -48,6 +48,27 @@ TEST(DataFiles, MasterFieldsSitAtTheirOffsetsAndTouchNothingElse) {
   }
 }
 
+// A master record as the application writes it, spelled byte by byte from the file format's table
+// and not from the accessors' offsets: every getter must find its value at the right place.
+TEST(DataFiles, MasterFieldsReadFromAKnownRecord) {
+  MasterRecord m{};
+  m.fill(0x5A);  // the opaque bytes around the fields
+  m[7] = 4;                                    // error_kind
+  m[10] = 0x2A, m[11] = 0x01;                  // error_io_code 298
+  m[130] = 'F';                                // backup_drive
+  m[134] = 3, m[135] = '1', m[136] = '.', m[137] = '3';  // data_version "1.3"
+  m[140] = 1;                                  // tones_on
+  m[197] = 0x39, m[198] = 0x30, m[199] = 0, m[200] = 0;  // error_step 12345
+  m[208] = 0;                                  // backup_note_on
+  EXPECT_EQ(get_error_kind(m), 4);
+  EXPECT_EQ(get_error_io_code(m), 298);
+  EXPECT_EQ(get_backup_drive(m), 'F');
+  EXPECT_EQ(get_data_version(m), "1.3");
+  EXPECT_EQ(get_tones_on(m), 1);
+  EXPECT_EQ(get_error_step(m), 12345);
+  EXPECT_EQ(get_backup_note_on(m), 0);
+}
+
 TEST(DataFiles, MasterFieldsReadBack) {
   MasterRecord m = patterned_master();
   set_error_io_code(m, 65535);
