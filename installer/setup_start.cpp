@@ -74,7 +74,6 @@ bool begin_setup_form_activate() {
     return false;
   }
   start_drive_scan();
-  setup_ui().focus_setup_letter();
   return true;
 }
 

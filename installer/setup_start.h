@@ -18,8 +18,8 @@ void refuse_start_without_medium();
 // the letter field gets the preset.
 void setup_form_activate();
 // The same in two halves for the setup window, which keeps answering the person meanwhile: the
-// first takes source_dir, starts the drive scan and gives the field the focus; true when a scan
-// is under way, which the window finishes with end_setup_form_activate once drive_scan_done.
+// first takes source_dir and starts the drive scan; true when a scan is under way, which the
+// window finishes with end_setup_form_activate once drive_scan_done.
 bool begin_setup_form_activate();
 void end_setup_form_activate();
 // The drive named on the command line (one upper-case letter), or empty for the drive scan.

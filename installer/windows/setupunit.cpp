@@ -175,7 +175,10 @@ int Tsetupfrm::handle(int event) {
 void Tsetupfrm::activate_timer(void* self) { static_cast<Tsetupfrm*>(self)->FormActivate(); }
 
 void Tsetupfrm::FormActivate() {
-  if (begin_setup_form_activate()) Fl::add_timeout(scan_poll_seconds, scan_timer, this);
+  if (!begin_setup_form_activate()) return;
+  // The person may type while the drives are looked at.
+  fltk_ui::focus_field(Edit1);
+  Fl::add_timeout(scan_poll_seconds, scan_timer, this);
 }
 
 void Tsetupfrm::scan_timer(void* self) {
