@@ -42,7 +42,7 @@ TEST(DriveProbe, AProbeThatNeverAnswersIsLeftWithinTheBound) {
   EXPECT_EQ(run.children[1].answer, -1);
   EXPECT_EQ(run.children[2].answer, 1);
   // The bound holds; the generous ceiling only keeps a loaded machine from failing the test.
-  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_GE(waited, std::chrono::milliseconds(299));  // counted in whole milliseconds
   EXPECT_LT(waited, std::chrono::seconds(30));
   // The silent child was killed: it is gone, or a zombie, never still waiting.
   ASSERT_GT(stuck, 0);
