@@ -77,9 +77,12 @@ bool begin_setup_form_activate() {
   return true;
 }
 
-void end_setup_form_activate() {
+void end_setup_form_activate(bool typed_meanwhile) {
   finish_drive_scan();
-  propose_drive();
+  if (typed_meanwhile)
+    ui().note("drive proposal left out: a letter was typed while the drives were looked at");
+  else
+    propose_drive();
   setup_ui().focus_setup_letter();
 }
 

@@ -177,6 +177,7 @@ void Tsetupfrm::activate_timer(void* self) { static_cast<Tsetupfrm*>(self)->Form
 void Tsetupfrm::FormActivate() {
   if (!begin_setup_form_activate()) return;
   // The person may type while the drives are looked at.
+  Edit1->clear_changed();
   fltk_ui::focus_field(Edit1);
   Fl::add_timeout(scan_poll_seconds, scan_timer, this);
 }
@@ -186,7 +187,8 @@ void Tsetupfrm::scan_timer(void* self) {
     Fl::repeat_timeout(scan_poll_seconds, scan_timer, self);
     return;
   }
-  end_setup_form_activate();
+  auto* form = static_cast<Tsetupfrm*>(self);
+  end_setup_form_activate(form->Edit1->changed() != 0);
 }
 
 void Tsetupfrm::k_okClick() {
