@@ -16,6 +16,7 @@
 #include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
+#include "runtime/ui.h"
 #include "runtime/utilities.h"
 #include "runtime/viewer_state.h"
 #include "viewer/list_layout.h"
@@ -78,7 +79,6 @@ std::vector<SetListEntry> find_backup_sets(char drive) {
     if (!five_digits(digits)) continue;
     if (name[9] == 'S') report_error(error_s_name);
     if (name[9] == 'W') continue;
-    if (sets.size() == max_listed_sets) continue;
     // The list keeps 16-bit numbers: a larger one would name, and open, another set.
     const int number = std::stoi(digits);
     if (number > 65535) continue;
@@ -87,6 +87,13 @@ std::vector<SetListEntry> find_backup_sets(char drive) {
     auto later = std::upper_bound(sets.begin(), sets.end(), entry.stamp,
                                   [](int64_t t, const SetListEntry& x) { return t < x.stamp; });
     sets.insert(later, entry);
+  }
+  // The list holds so many: the newest are the ones a restore wants.
+  if (sets.size() > max_listed_sets) {
+    const std::size_t older = sets.size() - max_listed_sets;
+    sets.erase(sets.begin(), sets.begin() + static_cast<std::ptrdiff_t>(older));
+    ui().note("backup listing: " + std::to_string(older) + " older sets in " + folder_of(drive) +
+              " left out, the " + std::to_string(max_listed_sets) + " newest are listed");
   }
   return sets;
 }

@@ -1,10 +1,12 @@
 // The backup medium check and the drive entry and choice windows' logic.
 #include "backup/medium.h"
 
+#include <string>
 #include <vector>
 
 #include "backup/backup_state.h"
 #include "backup/backup_ui.h"
+#include "platform/drive_probe.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int test_file_record_size = 128;
 constexpr int medium_problem_code = 162;
+// How long the scan for backup folders waits for a drive.
+constexpr int backup_scan_bound_ms = 2000;
 
 std::string drive_prefix() { return std::string(1, backup_state().medium_drive) + ":"; }
 
@@ -92,17 +96,31 @@ void scan_backup_folders() {
   BackupState& b = backup_state();
   b.backup_drive_count = 0;
   const std::string folder_name = upper_ascii(backup_dir.substr(1));
-  for (char letter = 'C'; letter <= 'Z' && b.backup_drive_count < 10; ++letter) {
-    std::vector<platform::DirEntry> found;
-    platform::find_entries(std::string(1, letter) + ":" + std::string(backup_dir),
-                           platform::attr_any_file, found);
-    for (const auto& e : found) {
-      if (upper_ascii(e.name) == folder_name) {
-        b.backup_drives[b.backup_drive_count++] = std::string(1, letter);
-        break;
-      }
-    }
+  // Each drive is probed apart from the program: one that does not answer in time (a network
+  // mount whose server is gone) is left out, not waited for.
+  std::string letters;
+  for (char letter = 'C'; letter <= 'Z'; ++letter)
+    if (platform::drive_mapped(letter)) letters += letter;
+  const std::vector<int> answers = platform::probe_drives(
+      letters,
+      [&](char letter) {
+        std::vector<platform::DirEntry> found;
+        platform::find_entries(std::string(1, letter) + ":" + std::string(backup_dir),
+                               platform::attr_any_file, found);
+        for (const auto& e : found)
+          if (upper_ascii(e.name) == folder_name) return 1;
+        return 0;
+      },
+      backup_scan_bound_ms);
+  std::string silent;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    if (answers[i] < 0) silent += std::string(silent.empty() ? "" : ", ") + letters[i] + ":";
+    if (answers[i] == 1 && b.backup_drive_count < 10)
+      b.backup_drives[b.backup_drive_count++] = std::string(1, letters[i]);
   }
+  if (!silent.empty())
+    ui().note("backup folder scan: no answer within " + std::to_string(backup_scan_bound_ms / 1000) + " s from " +
+              silent + ", left out");
   platform::clear_io_result();
 }
 

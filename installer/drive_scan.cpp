@@ -5,35 +5,82 @@
 #include <vector>
 
 #include "installer/setup_ui.h"
+#include "platform/drive_probe.h"
+#include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "runtime/constants.h"
 #include "runtime/run_state.h"
 #include "runtime/text.h"
+#include "runtime/ui.h"
 
 namespace {
 constexpr std::string_view install_folder = install_dir.substr(1);
+
+// The scan under way: started by the setup window's activation, finished when every drive has
+// answered or the bound has passed.
+platform::ProbeRun running_scan;
+bool scan_running = false;
+
+// 1 when the drive's root holds the installation folder (a plain file of that name counts).
+int holds_install_folder(char letter) {
+  // The platform layer never prompts for a medium, so nothing needs switching off here.
+  std::vector<platform::DirEntry> entries;
+  const std::string pattern = std::string(1, letter) + ":\\" + std::string(install_folder);
+  platform::find_entries(pattern, platform::attr_any_file, entries);
+  for (const auto& e : entries)
+    if (upper_ascii(e.name) == install_folder) return 1;
+  return 0;
+}
+}  // namespace
+
+void start_drive_scan() {
+  abandon_drive_scan();
+  std::string letters;
+  for (char letter = 'C'; letter <= 'Z'; ++letter)
+    if (platform::drive_mapped(letter)) letters += letter;
+  running_scan = platform::start_probes(letters, holds_install_folder, drive_scan_bound_ms);
+  scan_running = true;
+}
+
+bool drive_scan_running() { return scan_running; }
+
+bool drive_scan_done(int wait_ms) { return !scan_running || platform::probes_done(running_scan, wait_ms); }
+
+void finish_drive_scan() {
+  RunState& s = rs();
+  s.found_drive_count = 0;
+  if (!scan_running) return;
+  scan_running = false;
+  const std::string silent = platform::abandon_probes(running_scan);
+  for (const auto& c : running_scan.children) {
+    // A case-sensitive disk may hold both spellings; the drive counts once.
+    if (c.answer != 1 || s.found_drive_count >= s.found_drives.size()) continue;
+    s.found_drives[s.found_drive_count] = std::string(1, c.letter);
+    ++s.found_drive_count;
+  }
+  if (!silent.empty()) {
+    std::string names;
+    for (char letter : silent) names += (names.empty() ? "" : ", ") + std::string(1, letter) + ":";
+    ui().note("drive scan: no answer within " + std::to_string(drive_scan_bound_ms / 1000) + " s from " +
+              names + ", left out of the proposal");
+  }
+  running_scan = {};
+  platform::clear_io_result();
+}
+
+void abandon_drive_scan() {
+  if (!scan_running) return;
+  scan_running = false;
+  platform::abandon_probes(running_scan);
+  running_scan = {};
 }
 
 void scan_drives() {
-  RunState& s = rs();
-  s.found_drive_count = 0;
-  for (char letter = 'C'; letter <= 'Z'; ++letter) {
-    // The platform layer never prompts for a medium, so nothing needs switching off here.
-    std::vector<platform::DirEntry> entries;
-    const std::string pattern = std::string(1, letter) + ":\\" + std::string(install_folder);
-    platform::find_entries(pattern, platform::attr_any_file, entries);
-    for (const auto& e : entries) {
-      if (upper_ascii(e.name) != install_folder) continue;
-      if (s.found_drive_count < s.found_drives.size()) {
-        s.found_drives[s.found_drive_count] = std::string(1, letter);
-        ++s.found_drive_count;
-      }
-      // A case-sensitive disk may hold both spellings; the drive counts once.
-      break;
-    }
+  start_drive_scan();
+  while (!drive_scan_done(drive_scan_bound_ms)) {
   }
-  platform::clear_io_result();
+  finish_drive_scan();
 }
 
 void propose_drive() {

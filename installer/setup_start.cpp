@@ -59,14 +59,30 @@ void refuse_start_without_medium() {
 }
 
 void setup_form_activate() {
+  if (!begin_setup_form_activate()) return;
+  while (!drive_scan_done(drive_scan_bound_ms)) {
+  }
+  end_setup_form_activate();
+}
+
+bool begin_setup_form_activate() {
   // A drive root "D:\" gives "D:\\": the doubled separator names the same folder.
   rs().source_dir = platform::current_dir() + "\\";
-  if (preset_drive.empty()) {
-    scan_drives();
-    propose_drive();
-  } else {
+  if (!preset_drive.empty()) {
     setup_ui().set_setup_letter(preset_drive);
+    setup_ui().focus_setup_letter();
+    return false;
   }
+  start_drive_scan();
+  return true;
+}
+
+void end_setup_form_activate(bool typed_meanwhile) {
+  finish_drive_scan();
+  if (typed_meanwhile)
+    ui().note("drive proposal left out: a letter was typed while the drives were looked at");
+  else
+    propose_drive();
   setup_ui().focus_setup_letter();
 }
 

@@ -17,5 +17,11 @@ void refuse_start_without_medium();
 // proposal in the letter field and the focus on it. With a preset drive the scan is skipped and
 // the letter field gets the preset.
 void setup_form_activate();
+// The same in two halves for the setup window, which keeps answering the person meanwhile: the
+// first takes source_dir and starts the drive scan; true when a scan is under way, which the
+// window finishes with end_setup_form_activate once drive_scan_done.
+// A letter the person typed while the scan ran is kept: the proposal never overwrites it.
+bool begin_setup_form_activate();
+void end_setup_form_activate(bool typed_meanwhile = false);
 // The drive named on the command line (one upper-case letter), or empty for the drive scan.
 void preset_setup_drive(const std::string& letter);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/drive_probe.h"
 #include "platform/folder_entries.h"
 #include "platform/io_result.h"
 
@@ -185,6 +186,14 @@ DriveRoot drive_root(char letter) {
   return r;
 }
 
+bool drive_mapped(char letter) {
+  if (!is_letter(letter)) return false;
+  const std::string link =
+      state.table + "/" + static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) + ":";
+  struct stat st;
+  return lstat(link.c_str(), &st) == 0;
+}
+
 namespace {
 
 void append_host(std::string& host, const std::string& name) {
@@ -312,15 +321,84 @@ int set_current_dir(std::string_view dos_path) {
   return 0;
 }
 
+namespace {
+
+// `candidate` is `path` itself or one of the folders above it.
+bool on_path(const std::string& candidate, const std::string& path) { return under_root(path, candidate); }
+
+// The root of drive `letter` when it is `path` (a canonical folder) or a folder above it, else
+// empty. The drive's link is followed one name at a time, and only names on the way to `path` are
+// taken as they stand; a name beside it is read as a link, never looked into, so that a drive
+// whose file system does not answer (a network mount with its server gone) holds nobody up when
+// the folder lies elsewhere.
+std::string root_on_path(char letter, const std::string& path, const std::string& table) {
+  const std::string link =
+      state.table + "/" + static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) + ":";
+  char buf[PATH_MAX];
+  ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n < 0) {
+    // A folder standing in the table is a root of its own.
+    if (errno != EINVAL) return {};
+    const std::string root = canonical(link);
+    return !root.empty() && on_path(root, path) ? root : std::string();
+  }
+  std::vector<std::string> rest;
+  std::string at = table;
+  int links = 0;
+  for (;;) {
+    buf[n] = '\0';
+    std::vector<std::string> parts = split(std::string_view(buf, static_cast<std::size_t>(n)));
+    if (buf[0] == '/') at = "/";
+    rest.insert(rest.begin(), parts.begin(), parts.end());
+    n = -1;
+    while (!rest.empty()) {
+      const std::string name = rest.front();
+      rest.erase(rest.begin());
+      if (name == ".") continue;
+      if (name == "..") {
+        const std::size_t slash = at.rfind('/');
+        at = slash == 0 || slash == std::string::npos ? "/" : at.substr(0, slash);
+        continue;
+      }
+      const std::string next = at == "/" ? "/" + name : at + "/" + name;
+      if (on_path(next, path)) {
+        at = next;
+        continue;
+      }
+      n = readlink(next.c_str(), buf, sizeof buf - 1);
+      if (n >= 0) {
+        if (++links > 40) return {};
+        break;
+      }
+      if (errno != EINVAL || rest.empty()) return {};
+      // Below a folder beside the path a link may still lead back onto it; that rare drive is
+      // looked at as a whole, by a child that is left behind when the drive does not answer.
+      const std::vector<int> answer = probe_drives(
+          std::string(1, letter),
+          [&](char) {
+            const std::string root = canonical(link);
+            return !root.empty() && on_path(root, path) ? 1 : 0;
+          },
+          2000);
+      return answer[0] == 1 ? canonical(link) : std::string();
+    }
+    if (n < 0) return at;
+  }
+}
+
+}  // namespace
+
 std::string dos_path_of_host(const std::string& host_dir) {
   std::string path = canonical(host_dir);
   if (path.empty()) return {};
+  const std::string table = canonical(state.table);
   // Compared as text, so the roots must be resolved afresh: a known root may still lead to its
   // folder through a link that came later.
   state.known_roots = {};
   char best = 0;
   std::size_t best_len = 0;
   for (char c = 'A'; c <= 'Z'; ++c) {
+    if (root_on_path(c, path, table).empty()) continue;
     DriveRoot root = drive_root(c);
     if (root.code != 0 || !under_root(path, root.path)) continue;
     std::size_t len = root.path == "/" ? 0 : root.path.size();

@@ -51,6 +51,9 @@ struct DriveRoot {
   std::string path;
 };
 DriveRoot drive_root(char letter);
+// True when the drive table names the drive (a link or a folder for its letter). Only the table
+// is looked at, never the drive.
+bool drive_mapped(char letter);
 
 struct Resolved {
   int code = 0;        // 0, or the code the failed resolution gives (3, 21)

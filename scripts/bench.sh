@@ -188,6 +188,9 @@ awk -v small="${BYTES[small]}" -v large="${BYTES[large]}" -v rounds="$ROUNDS" '
     printf "  backup SRC OUT 0           / tar -c+sync -f (wall) %s  (cpu) %s\n",
            ratio(marginal("backup-out", "wall"), marginal("tar-c+sync-f", "wall")),
            ratio(marginal("backup-out", "cpu"), marginal("tar-c+sync-f", "cpu"))
+    # A batch tool paces for nobody: its small jobs carry no pause meant for a person.
+    printf "small jobs of the medium maker (wall): restore %.3f s, backup %.3f s; tar -x %.3f s, tar -c+sync %.3f s\n",
+           median("restore small wall"), median("backup small wall"), median("tar-x small wall"), median("tar-c+sync small wall")
     printf "demonstration installation on C: cpu %.3f s, wall %.3f s (wall includes the key presses)\n",
            median("demo demo cpu"), median("demo demo wall")
   }' "$TIMES"

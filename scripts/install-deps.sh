@@ -13,6 +13,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core openbox
   lintian desktop-file-utils appstream mandoc
+  python3-fuse
 )
 
 case "${1:-}" in

@@ -15,6 +15,8 @@ void BatchUi::print(const std::string& caption, const std::string& text) {
 
 void BatchUi::message_box(const std::string& text) { print("TELMOR-Setup", text); }
 
+void BatchUi::note(const std::string& text) { std::fprintf(stderr, "telmor-medium: %s\n", to_utf8(text).c_str()); }
+
 WindowResult BatchUi::show_info_window(const InfoWindow& w) {
   // Numbered information ("Information  (9415)") is held back; errors, error reports and the
   // fatal stop's box are printed at once.

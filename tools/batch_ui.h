@@ -15,6 +15,10 @@
 class BatchUi : public WindowlessUi, public ViewerUi {
  public:
   void message_box(const std::string& text) override;
+  // A batch tool paces for nobody: the progress display's closing pause is skipped.
+  bool paces_for_a_person() override { return false; }
+  // Facts the engines leave for a log (sets left out of a listing) go to stderr.
+  void note(const std::string& text) override;
 
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;

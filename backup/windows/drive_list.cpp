@@ -17,6 +17,8 @@ constexpr int group_frame = 32;  // caption line and bottom margin of the group
 constexpr int item_inset = 8;
 constexpr int default_font_size = 11;  // 8 pt
 constexpr int smallest_size = 11;
+constexpr int button_gap = 4;     // between the group and the button below it
+constexpr int smallest_item = 12;  // still holds a line of the 8-point font
 }  // namespace
 
 void fit_to_window(Fl_Widget* label, int right_edge) {
@@ -29,9 +31,16 @@ void fit_to_window(Fl_Widget* label, int right_edge) {
   label->labelsize(size);
 }
 
-Fl_Group* add_drive_group(int x, int y, int first_item, const std::vector<std::string>& drives,
+int drive_item_height(int y, int bottom, int count) {
+  if (count <= 0) return item_height;
+  const int fits = (bottom - button_gap - y - group_frame) / count;
+  return fits < item_height ? (fits < smallest_item ? smallest_item : fits) : item_height;
+}
+
+Fl_Group* add_drive_group(int x, int y, int first_item, int bottom, const std::vector<std::string>& drives,
                           Fl_Callback* pick, std::vector<Fl_Round_Button*>& items) {
   const int count = static_cast<int>(drives.size());
+  const int item_height = drive_item_height(y, bottom, count);
   auto* group = new Fl_Group(x, y, group_width, item_height * count + group_frame, "Laufwerke");
   group->box(FL_ENGRAVED_FRAME);
   group->labelsize(default_font_size);

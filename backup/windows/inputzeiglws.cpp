@@ -14,6 +14,10 @@
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
 
+namespace {
+constexpr int button_top = 256;
+}  // namespace
+
 Tinputzeiglwsfrm::Tinputzeiglwsfrm(const DriveChoiceWindow& w) : Fl_Double_Window(478, 315) {
   color(FL_BACKGROUND_COLOR);
   size_range(478, 315, 478, 315);
@@ -32,14 +36,14 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(const DriveChoiceWindow& w) : Fl_Double_Windo
   fit_to_window(Label1, this->w() - 8);
   fit_to_window(Label3, this->w() - 8);
 
-  RadioGroup1 = add_drive_group(96, 88, 16, w.items, [](Fl_Widget* b, void* index) {
+  RadioGroup1 = add_drive_group(96, 88, 16, button_top, w.items, [](Fl_Widget* b, void* index) {
     static_cast<Tinputzeiglwsfrm*>(b->window())
         ->RadioGroup1Click(static_cast<int>(reinterpret_cast<intptr_t>(index)));
   }, items);
   RadioGroup1->align(FL_ALIGN_TOP | FL_ALIGN_LEFT);
   RadioGroup1->end();
 
-  button_ok = new Fl_Button(128, 256, 113, 33);
+  button_ok = new Fl_Button(128, button_top, 113, 33);
   button_ok->copy_label("S&chließen");  // the source is UTF-8, as FLTK wants it
   button_ok->labelsize(11);
   button_ok->deactivate();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "installer/drive_scan.h"
 #include "installer/install_run.h"
 #include "installer/setup_start.h"
 #include "installer/windows/fltk_setup_ui.h"
@@ -23,6 +24,9 @@ constexpr int ten_point_size = 13;      // 10 pt
 const Fl_Color navy = fl_rgb_color(0, 0, 128);
 
 Tsetupfrm* the_form = nullptr;
+
+// How often the window looks for the drive scan's answers while it waits for the person.
+constexpr double scan_poll_seconds = 0.02;
 
 // Upper case of every character FLTK knows a capital for (umlauts included).
 std::string upper_utf8(const char* text, int length) {
@@ -147,6 +151,7 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
 
 Tsetupfrm::~Tsetupfrm() {
   Fl::remove_timeout(activate_timer, this);
+  Fl::remove_timeout(scan_timer, this);
   if (the_form == this) the_form = nullptr;
   Image1->image(nullptr);
   delete picture_;
@@ -169,11 +174,35 @@ int Tsetupfrm::handle(int event) {
 
 void Tsetupfrm::activate_timer(void* self) { static_cast<Tsetupfrm*>(self)->FormActivate(); }
 
-void Tsetupfrm::FormActivate() { setup_form_activate(); }
+void Tsetupfrm::FormActivate() {
+  if (!begin_setup_form_activate()) return;
+  // The person may type while the drives are looked at.
+  Edit1->clear_changed();
+  fltk_ui::focus_field(Edit1);
+  Fl::add_timeout(scan_poll_seconds, scan_timer, this);
+}
 
-void Tsetupfrm::k_okClick() { ::k_okClick(); }
+void Tsetupfrm::scan_timer(void* self) {
+  if (!drive_scan_done(0)) {
+    Fl::repeat_timeout(scan_poll_seconds, scan_timer, self);
+    return;
+  }
+  auto* form = static_cast<Tsetupfrm*>(self);
+  end_setup_form_activate(form->Edit1->changed() != 0);
+}
 
-void Tsetupfrm::k_escClick() { hide(); }
+void Tsetupfrm::k_okClick() {
+  // The run goes with the letter as it stands: a proposal must not come in the middle of it.
+  Fl::remove_timeout(scan_timer, this);
+  abandon_drive_scan();
+  ::k_okClick();
+}
+
+void Tsetupfrm::k_escClick() {
+  Fl::remove_timeout(scan_timer, this);
+  abandon_drive_scan();
+  hide();
+}
 
 void FltkSetupUi::set_status(const std::string& text) {
   if (Tsetupfrm* f = Tsetupfrm::current()) f->Label5->set_text(text);

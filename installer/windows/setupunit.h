@@ -53,6 +53,8 @@ class Tsetupfrm : public Fl_Double_Window {
 
  private:
   static void activate_timer(void* self);
+  // Looks after the drive scan while the window answers the person; proposes once it is done.
+  static void scan_timer(void* self);
   bool activated_ = false;
   Fl_Image* picture_ = nullptr;
   Fl_Image* faded_cancel_ = nullptr;

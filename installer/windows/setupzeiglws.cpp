@@ -12,6 +12,7 @@
 namespace {
 constexpr int default_font_size = 11;  // 8 pt
 constexpr int arial_eleven_point = 15;
+constexpr int button_top = 256;
 }  // namespace
 
 Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
@@ -38,14 +39,14 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
   fit_to_window(Label1, client_width - 8);
   fit_to_window(Label3, client_width - 8);
 
-  RadioGroup1 = add_drive_group(96, 88, 18, w.items, [](Fl_Widget* b, void* index) {
+  RadioGroup1 = add_drive_group(96, 88, 18, button_top, w.items, [](Fl_Widget* b, void* index) {
     static_cast<Tsetupzeiglwsfrm*>(b->window())
         ->RadioGroup1Click(static_cast<int>(reinterpret_cast<intptr_t>(index)));
   }, items);
   RadioGroup1->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
   RadioGroup1->end();
 
-  button_ok = new Fl_Button(128, 256, 113, 33, "S&chließen");
+  button_ok = new Fl_Button(128, button_top, 113, 33, "S&chließen");
   button_ok->labelsize(default_font_size);
   button_ok->callback([](Fl_Widget* b, void*) {
     static_cast<Tsetupzeiglwsfrm*>(b->window())->button_okClick();

@@ -339,6 +339,21 @@ struct ChoiceSeen {
   std::vector<std::string> items;
 };
 
+TEST(BackupDriveChoice, TenDrivesStayClearOfTheButton) {
+  DriveChoiceWindow w;
+  w.label1 = "WSICH-TELMORD auf verschiedenen Laufwerken gefunden";
+  for (int i = 0; i < 10; ++i) w.items.push_back(std::string(1, char('C' + i)) + "   ");
+  Tinputzeiglwsfrm form(w);
+  EXPECT_EQ(form.w(), 478);
+  EXPECT_EQ(form.h(), 315);
+  EXPECT_LT(form.RadioGroup1->y() + form.RadioGroup1->h(), form.button_ok->y());
+  ASSERT_EQ(form.items.size(), 10u);
+  for (const Fl_Widget* item : form.items) {
+    EXPECT_GE(item->h(), 12);
+    EXPECT_LE(item->y() + item->h(), form.RadioGroup1->y() + form.RadioGroup1->h());
+  }
+}
+
 TEST(BackupDriveChoice, ButtonWaitsForAPickAndTheGroupFitsTheItems) {
   UiScope scope;
   ChoiceSeen seen;

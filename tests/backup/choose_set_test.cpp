@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "backup/backup_state.h"
@@ -169,9 +172,37 @@ TEST_F(ChooseSetTest, EqualTimesKeepTheOrderOfTheSearch) {
 }
 
 TEST_F(ChooseSetTest, AtMostAThousandSetsAreListed) {
-  drives.mkdir('C', "WSICH-TELMORD");
-  for (int n = 1; n <= 1005; ++n) drives.write('C', "WSICH-TELMORD/" + make_set_name(n) + ".001", "");
-  EXPECT_EQ(find_backup_sets('C').size(), 1000u);
+  // The newest by date are kept, whichever names they have; the log says how many were left out.
+  struct Case {
+    int count;
+    bool highest_newest;  // else set 1 is the newest
+  };
+  for (const Case c : {Case{1, true}, Case{1000, true}, Case{1005, true}, Case{3000, true}, Case{3000, false}}) {
+    SCOPED_TRACE(std::to_string(c.count) + (c.highest_newest ? ", highest newest" : ", lowest newest"));
+    sui.events.clear();
+    std::filesystem::remove_all(drives.host('C', "WSICH-TELMORD"));
+    drives.mkdir('C', "WSICH-TELMORD");
+    for (int n = 1; n <= c.count; ++n) {
+      const std::string name = "WSICH-TELMORD/" + make_set_name(n) + ".001";
+      drives.write('C', name, "");
+      set_mtime('C', name, 1'600'000'000 + (c.highest_newest ? n : c.count - n));
+    }
+    const auto sets = find_backup_sets('C');
+    const int kept = std::min(c.count, 1000);
+    ASSERT_EQ(sets.size(), static_cast<std::size_t>(kept));
+    const int newest = c.highest_newest ? c.count : 1;
+    const int oldest_kept = c.highest_newest ? c.count - kept + 1 : kept;
+    EXPECT_EQ(sets.back().number, newest);
+    EXPECT_EQ(sets.front().number, oldest_kept);
+    const auto notes = sui.of_kind("note");
+    if (c.count <= 1000) {
+      EXPECT_TRUE(notes.empty());
+    } else {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_NE(notes[0].text.find(std::to_string(c.count - 1000) + " older sets"), std::string::npos)
+          << notes[0].text;
+    }
+  }
 }
 
 TEST_F(ChooseSetTest, NumberBeyondTheSixteenBitFieldIsNotTakenForAnotherSet) {

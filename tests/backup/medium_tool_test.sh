@@ -64,4 +64,17 @@ printf 'old directory' > "$work/lower/tmr00000.w01"
 [ "$(ls "$work/lower")" = "$(printf 'tmr00000.001\ntmr00000.w01')" ] || fail "files after --force: $(ls "$work/lower")"
 "$tool" verify "$work/lower/TMR00000" | grep -q "whole, 8 files" || fail "the replaced set is not whole"
 [ "$("$tool" sets "$work/lower" | grep -c '^    0 ')" = 1 ] || fail "set 0 is listed more than once"
+
+# 1001 sets, set 0 the newest by date though first by name: the 1000 newest are listed, and
+# stderr says one older set was left out.
+mkdir "$work/many"
+for n in $(seq 1 1000); do : >"$work/many/$(printf 'TMR%05d.001' "$n")"; done
+touch -d '2020-01-01 00:00:00' "$work/many"/TMR*.001
+touch -d '2020-01-01 00:00:01' "$work/many/TMR00002.001"
+"$tool" backup "$work/root" "$work/many" 0 >/dev/null 2>&1 || fail "backup beside 1000 sets"
+"$tool" sets "$work/many" >"$work/many.out" 2>"$work/many.err"
+[ "$(grep -c '^ *[0-9]\{1,5\}  ' "$work/many.out")" = 1000 ] || fail "sets of 1001: $(grep -c '^ *[0-9]' "$work/many.out") rows"
+grep -q "^    0 .*8 files STAMM.DAT" "$work/many.out" || fail "the newest set is not listed"
+grep -q "^    2 " "$work/many.out" || fail "the second newest set is not listed"
+grep -q "1 older sets .* left out" "$work/many.err" || fail "nothing said of the set left out: $(cat "$work/many.err")"
 echo "ok"

@@ -274,16 +274,55 @@ TEST_F(SetupWindow, DriveChoiceListsItemsAndEnablesCloseOnlyAfterAPick) {
 }
 
 TEST_F(SetupWindow, DriveChoiceGroupGrowsWithTheItems) {
-  for (int count : {2, 5, 10}) {
+  // Up to six items at 20 pixels each; more share the room above "Schließen", so that every one
+  // of ten stays in the window, clear of the button, and can be clicked.
+  for (int count : {2, 5, 6, 7, 10}) {
+    SCOPED_TRACE(count);
     DriveChoiceWindow w;
     for (int i = 0; i < count; ++i) w.items.push_back(std::string(1, char('D' + i)) + "   ");
     Tsetupzeiglwsfrm form(w);
-    EXPECT_EQ(form.RadioGroup1->h(), 20 * count + 32) << count;
-    EXPECT_EQ(form.items.size(), static_cast<std::size_t>(count));
-    // Every item lies inside the group.
-    const Fl_Widget* last = form.items.back();
-    EXPECT_LE(last->y() + last->h(), form.RadioGroup1->y() + form.RadioGroup1->h()) << count;
+    EXPECT_EQ(form.w(), 416);
+    EXPECT_EQ(form.h(), 315);
+    if (count <= 6) EXPECT_EQ(form.RadioGroup1->h(), 20 * count + 32);
+    EXPECT_LT(form.RadioGroup1->y() + form.RadioGroup1->h(), form.button_ok->y());
+    ASSERT_EQ(form.items.size(), static_cast<std::size_t>(count));
+    for (const Fl_Widget* item : form.items) {
+      EXPECT_GE(item->h(), 12);
+      EXPECT_GE(item->y(), form.RadioGroup1->y());
+      EXPECT_LE(item->y() + item->h(), form.RadioGroup1->y() + form.RadioGroup1->h());
+      EXPECT_LE(item->y() + item->h(), form.button_ok->y());
+    }
   }
+}
+
+TEST_F(SetupWindow, TenDrivesEachPickedByAClick) {
+  DriveChoiceWindow w;
+  w.label1 = "WTELMORD auf verschiedenen Laufwerken gefunden";
+  for (int i = 0; i < 10; ++i) w.items.push_back(std::string(1, char('D' + i)) + "   ");
+  bool ran = false;
+  WindowSteps steps({{modal_is<Tsetupzeiglwsfrm>(), [&] {
+    ran = true;
+    auto* f = dynamic_cast<Tsetupzeiglwsfrm*>(Fl::modal());
+    // A press and release of the mouse in the middle of each item, as a person clicks: each
+    // one is picked, none lies under the button or past the window's edge.
+    for (std::size_t i = 0; i < f->items.size(); ++i) {
+      Fl_Widget* item = f->items[i];
+      Fl::e_x = item->x() + item->w() / 2;
+      Fl::e_y = item->y() + item->h() / 2;
+      Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+      Fl::e_state = FL_BUTTON1;
+      f->handle(FL_PUSH);
+      Fl::e_state = 0;
+      f->handle(FL_RELEASE);
+      EXPECT_EQ(f->chosen_index, static_cast<int>(i) + 1) << "item " << i + 1;
+    }
+    EXPECT_TRUE(f->button_ok->active());
+    f->button_ok->do_callback();
+    if (f->shown()) f->hide();
+  }}});
+  steps.start();
+  EXPECT_EQ(fltk.show_drive_choice(w), 10);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

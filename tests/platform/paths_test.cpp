@@ -188,6 +188,46 @@ TEST(Paths, HostDirectoryAsDosPathPrefersTheLongestRoot) {
   EXPECT_EQ(platform::dos_path_of_host("/usr/bin"), "Z:\\usr\\bin");
 }
 
+// The medium's drive is found by following each drive's link one name at a time: through
+// links, relative texts and "..", as the system would, to the same answer.
+TEST(Paths, TheMediumsDriveIsFoundThroughLinksOfEveryForm) {
+  namespace fs = std::filesystem;
+  TempDrives drives("C");
+  const fs::path root = drives.root();
+  fs::create_directories(root / "real" / "medium" / "DISK1");
+  fs::create_directories(root / "beside");
+  fs::create_directory_symlink(root / "real", root / "alias");
+  fs::create_directory_symlink(root / "real" / "medium", root / "beside" / "link");
+  fs::create_directory_symlink("/", drives.table() + "/z:");
+  const std::string medium = (root / "real" / "medium").string();
+  const struct {
+    std::string link_text;  // of e:
+    std::string dos;        // of the medium's DISK1
+  } cases[] = {
+      {medium, "E:\\DISK1"},
+      {(root / "alias" / "medium").string(), "E:\\DISK1"},             // a link on the way
+      {(root / "alias").string() + "/./medium/", "E:\\DISK1"},        // "." and a last separator
+      {(root / "real" / "medium" / "DISK1" / "..").string(), "E:\\DISK1"},  // ".." on the way
+      {(root / "beside" / "link").string(), "E:\\DISK1"},             // a link below a folder beside the path
+      {(root / "real").string(), "E:\\medium\\DISK1"},
+      {(root / "beside").string(), "Z:" + [&] {
+         std::string dos = (root / "real" / "medium" / "DISK1").string();
+         for (char& c : dos) c = c == '/' ? '\\' : c;
+         return dos;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link_text);
+    fs::remove(drives.table() + "/e:");
+    fs::create_directory_symlink(c.link_text, drives.table() + "/e:");
+    EXPECT_EQ(platform::dos_path_of_host(medium + "/DISK1"), c.dos);
+  }
+  // A relative link text counts from the drive table.
+  fs::remove(drives.table() + "/e:");
+  fs::create_directory_symlink(fs::relative(medium, fs::canonical(drives.table())), drives.table() + "/e:");
+  EXPECT_EQ(platform::dos_path_of_host(medium), "E:\\");
+}
+
 TEST(Paths, UmlautNamesMapToUtf8HostNames) {
   TempDrives drives("C");
   drives.write('C', "Ratgeber f\xc3\xbcr Vereine.pdf", "pdf");

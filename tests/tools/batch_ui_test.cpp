@@ -1,9 +1,8 @@
-// The medium maker's window-less interface: its waits sleep.
+// The medium maker's window-less interface: it waits for nobody.
 #include "tools/batch_ui.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 #include "platform/system.h"
@@ -11,17 +10,16 @@
 
 namespace {
 
-TEST(BatchUi, WaitMsSleepsItsDuration) {
+TEST(BatchUi, WaitsForNobody) {
+  // The progress display's closing pause is a second for a person to read; a batch tool has
+  // none to give it to.
   BatchUi batch;
   set_ui(&batch);
   const uint32_t start = platform::tick_count();
-  const std::clock_t cpu_start = std::clock();
-  wait_ms(300);
-  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  wait_ms(1000);
   const uint32_t elapsed = platform::tick_count() - start;
   set_ui(nullptr);
-  EXPECT_GE(elapsed, 300u);
-  EXPECT_LT(cpu_ms, 60.0);
+  EXPECT_LT(elapsed, 1000u);
 }
 
 // The engines speak of the drives and set numbers the tool maps for itself: their numbered
