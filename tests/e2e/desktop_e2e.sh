@@ -47,19 +47,19 @@ expect_frame() {
   echo "$type" | grep -q "_NET_WM_WINDOW_TYPE_$5\$" || fail "$2: $type, expected $5"
 }
 
-# What openbox made of the hints: whether it offers closing the window (a close button).
+# What the window manager made of the hints. Openbox keeps the close and minimise buttons of
+# every window with a caption whatever the hints say (by its own rule); a window without a
+# caption has no buttons at all.
 allowed_actions() {
   xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null || true
 }
 
-expect_no_close_button() {
+expect_no_title_bar() {
   [ "$WM" = none ] && return 0
-  local actions deadline=$((SECONDS + PATIENCE))
-  until actions=$(allowed_actions "$1") && echo "$actions" | grep -q '_NET_WM_ACTION_MOVE'; do
-    [ $SECONDS -lt $deadline ] || fail "$2: openbox set no allowed actions"
-    sleep 0.1
-  done
-  if echo "$actions" | grep -q '_NET_WM_ACTION_CLOSE'; then fail "$2: openbox offers to close it: $actions"; fi
+  local extents left right top bottom
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r left right top bottom <<<"$extents"
+  [ "$top" = "$left" ] || fail "$2 has a title bar (frame $extents)"
 }
 
 expect_close_button() {
@@ -88,13 +88,7 @@ case $CASE in
     start_setup
     choice=$(wait_window_sized 416 315)
     expect_frame "$choice" "drive choice" 0x4 0x2 DIALOG
-    expect_no_close_button "$choice" "drive choice"
-    if [ "$WM" = openbox ]; then
-      # No caption: the frame is as high above the window as it is wide beside it.
-      extents=$(xprop -id "$choice" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
-      IFS=, read -r left right top bottom <<<"$extents"
-      [ "$top" = "$left" ] || fail "the drive choice has a title bar (frame $extents)"
-    fi
+    expect_no_title_bar "$choice" "the drive choice"
     refuse_close "$choice"
     press "$choice" space Tab Return
     wait_closed "$choice"
@@ -104,7 +98,6 @@ case $CASE in
     press "$WIN" Return
     info=$(wait_window '\(9415\)$')
     expect_frame "$info" "information window" 0x4 0xa DIALOG
-    expect_no_close_button "$info" "information window"
     refuse_close "$info"
     press "$info" Return
     wait_closed "$info"
