@@ -244,4 +244,103 @@ TEST(ScaledWindows, ScalingTwiceChangesNothingMore) {
   scale::set_factor(1.0);
 }
 
+// ---- what the window manager reads ----
+
+std::vector<long> motif_hints(Fl_Window* w) {
+  XSync(fl_display, False);
+  const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(fl_display, fl_xid(w), motif, 0, 5, False, motif, &type, &format, &count, &after,
+                         &data) == Success && data != nullptr) {
+    const auto* longs = reinterpret_cast<const long*>(data);
+    out.assign(longs, longs + count);
+    XFree(data);
+  }
+  return out;
+}
+
+std::string window_type(Fl_Window* w) {
+  const Atom prop = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(fl_display, fl_xid(w), prop, 0, 1, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success && data != nullptr && count == 1) {
+    char* n = XGetAtomName(fl_display, *reinterpret_cast<Atom*>(data));
+    name = n;
+    XFree(n);
+    XFree(data);
+  }
+  return name;
+}
+
+TEST(WindowManagerHints, EachWindowAsksForItsFrameAndOnlyClosableOnesCloseOnRequest) {
+  TempDrives drives{"C"};
+  scale::set_factor(1.0);
+  // Motif: functions (4 move, 8 minimise, 32 close), decorations (2 border, 8 title, 16 menu,
+  // 32 minimise button).
+  struct Expected {
+    const char* window;
+    long functions, decorations;
+    const char* type;
+    bool closes_on_request;
+  };
+  const Expected expected[] = {
+      {"Tsetupfrm", 0x2c, 0x3a, "_NET_WM_WINDOW_TYPE_NORMAL", true},
+      {"Tsetupzeiglwsfrm", 0x4, 0x2, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Tinfofrm", 0x4, 0xa, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Tfragefrm", 0x4, 0xa, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Thilfefrm", 0x2c, 0x3a, "_NET_WM_WINDOW_TYPE_DIALOG", true},
+      {"Tendebildfrm", 0x4, 0xa, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Tdatensicherfrm", 0x4, 0xa, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Tdatensicherlwfrm", 0x4, 0xa, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Tinputzeiglwsfrm", 0x4, 0xa, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Tumsetzroutfrm", 0x4, 0x2, "_NET_WM_WINDOW_TYPE_DIALOG", false},
+      {"Tbtabfrm", 0x2c, 0x3a, "_NET_WM_WINDOW_TYPE_DIALOG", true},
+  };
+  const std::vector<Case> cases = windows();
+  ASSERT_EQ(cases.size(), std::size(expected));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].window);
+    ASSERT_STREQ(cases[i].window, expected[i].window);
+    std::unique_ptr<Fl_Window> w(cases[i].build());
+    // As run_modal shows a modal window; the setup window tells its own frame when it shows.
+    w->show();
+    if (std::string(cases[i].window) != "Tsetupfrm") apply_frame(w.get(), frame_of(w.get(), Frame::dialog));
+    const std::vector<long> hints = motif_hints(w.get());
+    ASSERT_EQ(hints.size(), 5u);
+    EXPECT_EQ(hints[0], 3);  // functions and decorations given
+    EXPECT_EQ(hints[1], expected[i].functions);
+    EXPECT_EQ(hints[2], expected[i].decorations);
+    EXPECT_EQ(window_type(w.get()), expected[i].type);
+    // A close request from the window manager (WM_DELETE_WINDOW reaches FLTK as FL_CLOSE).
+    if (std::string(cases[i].window) == "Tsetupfrm") {
+      forget_frame(w.get());
+      continue;  // it ends the program's event loop like Abbrechen: tested with the real program
+    }
+    Fl::handle(FL_CLOSE, w.get());
+    EXPECT_EQ(!w->shown(), expected[i].closes_on_request);
+    forget_frame(w.get());
+  }
+}
+
+TEST(WindowManagerHints, TheWindowNameIsLatin1AsItsTypeSays) {
+  TempDrives drives{"C"};
+  Tsetupfrm form;
+  form.show();
+  XSync(fl_display, False);
+  XTextProperty name{};
+  ASSERT_NE(XGetWMName(fl_display, fl_xid(&form), &name), 0);
+  EXPECT_EQ(name.encoding, XA_STRING);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name.value), name.nitems),
+            "Installationsprogramm f\xfcr TELMOR Quendora");
+  XFree(name.value);
+}
+
 }  // namespace
