@@ -9,6 +9,7 @@
 #include <FL/Fl_Table.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <unistd.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -328,6 +329,19 @@ TEST(WindowManagerHints, EachWindowAsksForItsFrameAndOnlyClosableOnesCloseOnRequ
     EXPECT_EQ(!w->shown(), expected[i].closes_on_request);
     forget_frame(w.get());
   }
+}
+
+TEST(DriveTable, TheDriveFieldsTooltipNamesEachLettersFolder) {
+  TempDrives drives{"CD"};
+  // A drive whose medium is missing is named too, by what its link points at.
+  ASSERT_EQ(symlink("/nonexistent/telmor-medium", (drives.table() + "/f:").c_str()), 0);
+  Tsetupfrm form;
+  ASSERT_NE(form.Edit1->tooltip(), nullptr);
+  // The host path of a drive's root, as the table resolves it.
+  const auto root = [&](char d) { return drives.host(d).substr(0, drives.host(d).find_last_not_of('/') + 1); };
+  EXPECT_EQ(std::string(form.Edit1->tooltip()),
+            "Laufwerk C: " + root('C') + "\nLaufwerk D: " + root('D') +
+                "\nLaufwerk F: /nonexistent/telmor-medium (nicht bereit)");
 }
 
 TEST(WindowManagerHints, TheWindowNameIsLatin1AsItsTypeSays) {
