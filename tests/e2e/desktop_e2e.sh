@@ -183,6 +183,31 @@ case $CASE in
     tail -n1 "$log" | grep -q ' end: closed in the setup window' || fail "this run is missing: $(tail -n3 "$log")"
     [ "$(stat -c %a "$log")" = 600 ] || [ "$(stat -c %a "$log")" = 644 ] || fail "log mode $(stat -c %a "$log")"
     ;;
+  readme_first_steps)
+    # The README's steps on a fresh account with the default drive table: start once and leave
+    # with Abbrechen, add drive D as written, start again, type d over the proposal, Enter.
+    export HOME=$E2E_TMP/fresh
+    mkdir -p "$HOME"
+    unset TELMOR_DRIVES
+    start_window_manager "$WM"
+    start_setup
+    press "$(wait_window "$SETUP_CAPTION")" Escape
+    expect_exit 0
+    [ -L "$HOME/.local/share/telmor/drives/c:" ] || fail "the first start made no drive table"
+    mkdir -p ~/telmor-d
+    ln -s ~/telmor-d ~/.local/share/telmor/drives/d:
+    start_setup
+    WIN=$(wait_window "$SETUP_CAPTION")
+    type_text "$WIN" d
+    keys Return
+    confirm_info 9415
+    confirm_info 32
+    wait_closing_screen
+    expect_exit 0
+    [ -f "$HOME/telmor-d/WTELMORD/TDB/text.txt" ] || fail "nothing was installed on D"
+    expect_demo_data "$HOME/telmor-d"
+    [ ! -e "$HOME/.local/share/telmor/drive_c/WTELMORD" ] || fail "drive C received an installation"
+    ;;
   *)
     fail "unknown case $CASE"
     ;;
