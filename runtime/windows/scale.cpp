@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,9 +132,12 @@ void scale_window(Fl_Window* w) {
   // The window first: a group's resize moves its children, whose places are set afterwards.
   int ax, ay, aw, ah;
   Fl::screen_work_area(ax, ay, aw, ah);
-  const int cx = w->x() + w->w() / 2, cy = w->y() + w->h() / 2;
   const int nw = std::min(s(w->w()), aw), nh = std::min(s(w->h()), ah);
-  const int nx = std::clamp(cx - nw / 2, ax, ax + aw - nw), ny = std::clamp(cy - nh / 2, ay, ay + ah - nh);
+  // A centred window stays centred; one at a designed place goes to that place times the factor.
+  const bool centred = std::abs(2 * (w->x() - ax) + w->w() - aw) <= 2 && std::abs(2 * (w->y() - ay) + w->h() - ah) <= 2;
+  const int px = centred ? ax + (aw - nw) / 2 : ax + s(w->x() - ax);
+  const int py = centred ? ay + (ah - nh) / 2 : ay + s(w->y() - ay);
+  const int nx = std::clamp(px, ax, ax + aw - nw), ny = std::clamp(py, ay, ay + ah - nh);
   Fl_Widget* resizable = w->resizable();
   w->resizable(nullptr);
   w->resize(nx, ny, nw, nh);

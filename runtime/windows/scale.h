@@ -16,8 +16,9 @@ void set_factor(double f);
 int scaled(int designed);
 // A length on screen in designed pixels (the inverse of scaled, rounded).
 int designed(int on_screen);
-// Once per window, after building and before showing: the client size (about the same centre,
-// inside the work area), every control's place and size, label and text sizes, pictures
+// Once per window, after building and before showing: the client size (kept inside the work
+// area; a centred window stays centred, one at a designed place moves to that place times the
+// factor), every control's place and size, label and text sizes, pictures
 // (smoothly resampled), the grids' column widths and row heights, and the fixed size range.
 void scale_window(Fl_Window* w);
 

@@ -233,6 +233,24 @@ TEST(ScaledWindows, TheClosingScreenKeepsItsProportionsAndStaysOnTheScreen) {
   scale::set_factor(1.0);
 }
 
+TEST(ScaledWindows, ACentredWindowStaysCentredAndAPlacedOneMovesToItsPlaceTimesTheFactor) {
+  scale::set_factor(2.0);
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  BackupWindow restore = backup_window();
+  Tdatensicherfrm centred(restore, [] {});
+  scale::scale_window(&centred);
+  EXPECT_LE(std::abs(centred.x() - (x + (w - centred.w()) / 2)), 1);
+  EXPECT_LE(std::abs(centred.y() - (y + (h - centred.h()) / 2)), 1);
+  BackupWindow backup = backup_window();
+  backup.backing_up = true;  // designed place 210,164
+  Tdatensicherfrm placed(backup, [] {});
+  scale::scale_window(&placed);
+  EXPECT_EQ(placed.x(), std::min(x + 420, x + w - placed.w()));
+  EXPECT_EQ(placed.y(), std::min(y + 328, y + h - placed.h()));
+  scale::set_factor(1.0);
+}
+
 TEST(ScaledWindows, ScalingTwiceChangesNothingMore) {
   TempDrives drives{"C"};
   scale::set_factor(2.0);
