@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     if (fd >= 0) run_log = std::make_unique<RunLog>(fd);
   }
   if (!run_log) {
-    std::fprintf(stderr, "telmor-setup: cannot open the log %s: %s\n", log_name.c_str(), log_trouble.c_str());
+    std::fprintf(stderr, "telmor-setup: cannot open the log %s: %s%s\n", log_name.c_str(), log_trouble.c_str(),
+                 default_log ? "; this run goes unrecorded" : "");
     if (!default_log) return 1;
   }
   unattended = options.unattended;

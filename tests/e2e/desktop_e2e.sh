@@ -182,6 +182,16 @@ case $CASE in
     if grep -q 'run 1$' "$log"; then fail "the oldest run was kept"; fi
     tail -n1 "$log" | grep -q ' end: closed in the setup window' || fail "this run is missing: $(tail -n3 "$log")"
     [ "$(stat -c %a "$log")" = 600 ] || [ "$(stat -c %a "$log")" = 644 ] || fail "log mode $(stat -c %a "$log")"
+
+    # A default log that cannot be had (its folder's place is a file) is said on stderr, and the
+    # run goes on.
+    export XDG_STATE_HOME=$E2E_TMP/not-a-folder
+    : >"$XDG_STATE_HOME"
+    start_setup
+    WIN=$(wait_window "$SETUP_CAPTION")
+    press "$WIN" Escape
+    expect_exit 0
+    grep -q 'this run goes unrecorded' "$E2E_TMP/setup.log" || fail "no word of the missing log"
     ;;
   readme_first_steps)
     # The README's steps on a fresh account with the default drive table: start once and leave
