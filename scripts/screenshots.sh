@@ -56,3 +56,11 @@ sleep 0.3
 closing=$(xdotool search --onlyvisible --name '^Installationsprogramm' | tail -n1)
 shot "$closing" closing-screen
 wait_exit 20
+
+# The setup window at scale factor 2, as on a 192-dpi screen; D alone holds an installation now.
+rm -rf "$E2E_TMP/drive_f/WTELMORD"
+TELMOR_SCALE=2 start_setup
+setup=$(wait_window '^Installationsprogramm')
+shot "$setup" setup-window-scale-2
+press "$setup" Escape
+wait_exit 20

@@ -30,8 +30,12 @@ Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
     : Fl_Double_Window(366, 214, "Sicherungslaufwerk"), on_ok_(w.on_ok) {
   color(FL_BACKGROUND_COLOR);
   size_range(366, 214, 366, 214);
-  // The close box and Escape act as the cancel button.
-  callback([](Fl_Widget* win, void*) { static_cast<Tdatensicherlwfrm*>(win)->abbrechenClick(); });
+  // Escape acts as the cancel button. The window has no close box: a close request from the
+  // window manager changes nothing.
+  callback([](Fl_Widget* win, void*) {
+    if (Fl::event() == FL_CLOSE) return;
+    static_cast<Tdatensicherlwfrm*>(win)->abbrechenClick();
+  });
 
   Label1 = new Fl_Box(209, 56, 48, 20);
   Label1->copy_label(label_text(w.label1).c_str());

@@ -1,6 +1,7 @@
 // The radio group and label fitting of the drive choice windows.
 #include "backup/windows/drive_list.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
@@ -19,6 +20,19 @@ constexpr int default_font_size = 11;  // 8 pt
 constexpr int smallest_size = 11;
 constexpr int button_gap = 4;     // between the group and the button below it
 constexpr int smallest_item = 12;  // still holds a line of the 8-point font
+// The group is one stop of the Tab key, as radio groups are where these windows come from: Tab
+// and Shift+Tab from an item go on to the control after or before the group (the window's
+// navigation), not to the next item. Without this the Tab that should reach "Schließen" lands on
+// the second item, and the Enter meant for the button is lost.
+class DriveGroup : public Fl_Group {
+ public:
+  using Fl_Group::Fl_Group;
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab && contains(Fl::focus())) return 0;
+    return Fl_Group::handle(event);
+  }
+};
+
 }  // namespace
 
 void fit_to_window(Fl_Widget* label, int right_edge) {
@@ -41,7 +55,7 @@ Fl_Group* add_drive_group(int x, int y, int first_item, int bottom, const std::v
                           Fl_Callback* pick, std::vector<Fl_Round_Button*>& items) {
   const int count = static_cast<int>(drives.size());
   const int item_height = drive_item_height(y, bottom, count);
-  auto* group = new Fl_Group(x, y, group_width, item_height * count + group_frame, "Laufwerke");
+  auto* group = new DriveGroup(x, y, group_width, item_height * count + group_frame, "Laufwerke");
   group->box(FL_ENGRAVED_FRAME);
   group->labelsize(default_font_size);
   for (int i = 0; i < count; ++i) {

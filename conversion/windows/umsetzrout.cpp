@@ -8,6 +8,7 @@
 
 #include "conversion/windows/fltk_conversion_ui.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/window_frame.h"
 
 namespace {
 constexpr int client_width = 536;
@@ -18,6 +19,7 @@ const Fl_Color navy = fl_rgb_color(0, 0, 128);
 Tumsetzroutfrm::Tumsetzroutfrm(std::function<void()> work)
     : Fl_Window(client_width, client_height), work_(std::move(work)) {
   label("");
+  set_frame(this, Frame::bare);
   color(navy);
   // Neither the close box nor Escape ends the window: only the finished work does.
   callback([](Fl_Widget*, void*) {});

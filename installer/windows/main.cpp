@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/drive_table_text.h"
 #include "installer/install_run.h"
 #include "installer/run_log.h"
 #include "installer/setup_options.h"
@@ -19,6 +20,7 @@
 #include "installer/unattended_ui.h"
 #include "installer/windows/fltk_program_ui.h"
 #include "installer/windows/setupunit.h"
+#include "platform/default_log.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/log_file.h"
@@ -121,15 +123,19 @@ int main(int argc, char** argv) {
     std::printf("telmor-setup %s\n", TELMOR_VERSION);
     return 0;
   }
-  if (!options.log.empty()) {
-    std::string error;
-    const int fd = platform::open_log_file(options.log, error);
-    if (fd < 0) {
-      std::fprintf(stderr, "telmor-setup: cannot open the log %s: %s\n", options.log.c_str(), error.c_str());
-      return 1;
-    }
-    run_log = std::make_unique<RunLog>(fd);
-    log_name = options.log;
+  // Without --log the run goes to the default log; one that cannot be had does not stop a start.
+  const bool default_log = options.log.empty();
+  log_name = default_log ? platform::default_log_path() : options.log;
+  std::string log_trouble = default_log && log_name.empty() ? "no home folder" : "";
+  if (default_log && !log_name.empty()) log_trouble = platform::prepare_default_log(log_name);
+  if (log_trouble.empty()) {
+    const int fd = platform::open_log_file(log_name, log_trouble);
+    if (fd >= 0) run_log = std::make_unique<RunLog>(fd);
+  }
+  if (!run_log) {
+    std::fprintf(stderr, "telmor-setup: cannot open the log %s: %s%s\n", log_name.c_str(), log_trouble.c_str(),
+                 default_log ? "; this run goes unrecorded" : "");
+    if (!default_log) return 1;
   }
   unattended = options.unattended;
   if (!unattended && !open_display()) {
@@ -141,9 +147,6 @@ int main(int argc, char** argv) {
   static EchoingUi* fltk = nullptr;
   ProgramUi* base = &batch;
   if (!unattended) base = fltk = new EchoingUi;
-  static std::unique_ptr<LoggingUi> logging;
-  if (run_log) logging = std::make_unique<LoggingUi>(*base, *run_log, !unattended);
-  ProgramUi& shown = logging ? static_cast<ProgramUi&>(*logging) : *base;
 
   const std::string drive_error = platform::init_drives(options.medium);
   // A log that takes not even its first line (a full disk) is refused like one that cannot be
@@ -152,9 +155,15 @@ int main(int argc, char** argv) {
                                             drive_error.empty() ? platform::current_dir() : "?",
                                             drive_error.empty() ? platform::drive_table_dir() : drive_error,
                                             options.drive, unattended))) {
-    std::fprintf(stderr, "telmor-setup: cannot write the log %s: %s\n", options.log.c_str(), std::strerror(errno));
-    return 1;
+    std::fprintf(stderr, "telmor-setup: cannot write the log %s: %s\n", log_name.c_str(), std::strerror(errno));
+    if (!default_log) return 1;
+    run_log.reset();
   }
+  if (run_log && drive_error.empty())
+    for (const std::string& line : drive_table_log_lines()) run_log->write(line);
+  static std::unique_ptr<LoggingUi> logging;
+  if (run_log) logging = std::make_unique<LoggingUi>(*base, *run_log, !unattended);
+  ProgramUi& shown = logging ? static_cast<ProgramUi&>(*logging) : *base;
   if (run_log || unattended) platform::set_exit_hook([](int status, bool) { finish(status); });
   if (!drive_error.empty()) {
     shown.message_box_utf8(drive_error);

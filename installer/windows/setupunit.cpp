@@ -8,6 +8,7 @@
 #include <string>
 
 #include "installer/drive_scan.h"
+#include "installer/drive_table_text.h"
 #include "installer/install_run.h"
 #include "installer/setup_start.h"
 #include "installer/windows/fltk_setup_ui.h"
@@ -15,6 +16,8 @@
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
+#include "runtime/windows/scale.h"
+#include "runtime/windows/window_frame.h"
 #include "runtime/windows/window_keys.h"
 
 namespace {
@@ -128,6 +131,8 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   Edit1 = new UpperCaseInput(312, 216, 25, 21);
   Edit1->textsize(default_font_size);
   Edit1->value("C");
+  // Where each drive letter is: the windows speak of drives, the person's files are folders.
+  Edit1->copy_tooltip(utf8_label_text(drive_table_tooltip()).c_str());
 
   Label2 = new Fl_Box(24, 216, 281, 41,
                       "Bitte geben Sie das Festplattenlaufwerk an, auf dem TELMOR installiert "
@@ -146,6 +151,7 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   end();
 
   fltk_ui::centre(this);
+  scale::scale_window(this);
   the_form = this;
 }
 
@@ -164,6 +170,7 @@ Tsetupfrm* Tsetupfrm::current() { return the_form; }
 int Tsetupfrm::handle(int event) {
   // Activation runs once, from the event loop after the window has come up, so that the drive
   // choice window can open over it.
+  if (event == FL_SHOW) apply_frame(this, Frame::main);
   if (event == FL_SHOW && !activated_) {
     activated_ = true;
     Fl::add_timeout(0.0, activate_timer, this);

@@ -8,6 +8,7 @@
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
+#include "runtime/windows/window_frame.h"
 
 namespace {
 constexpr int default_font_size = 11;  // 8 pt
@@ -19,12 +20,10 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
     : Fl_Double_Window(client_width, client_height) {
   label("");
   size_range(client_width, client_height, client_width, client_height);
-  // No title-bar buttons and no cancel button: Escape does nothing, a close request from the
-  // window manager leaves without a pick.
-  callback([](Fl_Widget* win, void*) {
-    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-    win->hide();
-  });
+  // No caption, no title-bar buttons and no cancel button: neither Escape nor a close request
+  // from the window manager ends it; only "Schließen" does.
+  set_frame(this, Frame::bare);
+  callback([](Fl_Widget*, void*) {});
 
   Label1 = new Fl_Box(20, 16, 381, 25);
   Label1->box(FL_NO_BOX);

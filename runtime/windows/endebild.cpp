@@ -8,6 +8,7 @@
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
+#include "runtime/windows/scale.h"
 
 namespace {
 
@@ -86,15 +87,22 @@ Tendebildfrm::Tendebildfrm(const ClosingScreen& s) : Fl_Double_Window(1152, 815)
 Tendebildfrm::~Tendebildfrm() { Fl::remove_timeout(timer_cb, this); }
 
 void Tendebildfrm::FormCreate(bool wide_desktop) {
+  // Designed sizes about the work area's centre: scaling (run_modal) keeps the centre and
+  // makes the whole work area of the maximised screen.
   int x, y, w, h;
   Fl::screen_work_area(x, y, w, h);
+  const int cx = x + w / 2, cy = y + h / 2;
   if (wide_desktop) {
     maximised = false;
-    resize(x + (w - 808) / 2, y + (h - 580) / 2, 808, 580);
+    resize(cx - 808 / 2, cy - 580 / 2, 808, 580);
   } else {
     // FLTK 1.3 has no maximised state: the window takes the whole work area.
     maximised = true;
-    resize(x, y, w, h);
+    const int dw = scale::designed(w), dh = scale::designed(h);
+    if (dw == w && dh == h)
+      resize(x, y, w, h);
+    else
+      resize(cx - dw / 2, cy - dh / 2, dw, dh);
   }
   size_range(this->w(), this->h(), this->w(), this->h());
 }

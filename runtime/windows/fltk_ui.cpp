@@ -13,6 +13,8 @@
 #include "runtime/text.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
+#include "runtime/windows/scale.h"
+#include "runtime/windows/window_frame.h"
 
 namespace fltk_ui {
 
@@ -57,10 +59,13 @@ void run_modal(Fl_Window* w) {
   Fl_Widget* focused = Fl::focus();
   // A stale pointer must never be followed, even though the window below outlives this one.
   Fl_Widget_Tracker still_there(focused);
+  scale::scale_window(w);
   w->set_modal();
   w->show();
+  apply_frame(w, frame_of(w, Frame::dialog));
   apply_cursor(w);
   while (w->shown()) Fl::wait();
+  forget_frame(w);
   if (focused == nullptr || still_there.deleted() || Fl::focus() == focused) return;
   Fl_Window* below = focused->top_window();
   if (below == nullptr || !below->shown()) return;
@@ -96,6 +101,7 @@ class MessageBox : public Fl_Double_Window {
 
   explicit MessageBox(const std::string& utf8_label) : Fl_Double_Window(100, 100) {
     label(fltk_ui::application_title);
+    set_frame(this, Frame::closable);
     fl_open_display();
     fl_font(FL_HELVETICA, text_size);
     int tw = 0, th = 0;
@@ -152,8 +158,9 @@ void FltkUi::set_wait_cursor(bool on) {
   Fl::check();
 }
 
+// In designed pixels: the layouts computed from it are scaled like every designed size.
 WorkArea FltkUi::work_area() {
   int x, y, w, h;
   Fl::screen_work_area(x, y, w, h);
-  return WorkArea{w, h};
+  return WorkArea{scale::designed(w), scale::designed(h)};
 }

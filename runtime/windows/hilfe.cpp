@@ -6,6 +6,7 @@
 #include <FL/Fl_Button.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/window_frame.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 
@@ -19,6 +20,7 @@ Thilfefrm::Thilfefrm(const HelpWindow& w) : Fl_Double_Window(633, 341) {
   copy_label(fltk_ui::u8(w.caption).c_str());
   color(fl_rgb_color(192, 220, 192));
   size_range(633, 341, 633, 341);
+  set_frame(this, Frame::closable);
   // The title bar's close box closes the window; Escape does not.
   callback([](Fl_Widget* win, void*) {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;

@@ -133,8 +133,9 @@ case $SCENARIO in
     [ "$status" = 0 ] || fail "the unattended run ended with $status: $(cat "$u/out")"
     diff -r "$c" "$u/drive_c" >&2 || fail "drive C differs between the two runs"
     diff -r "$d" "$u/drive_d" >&2 || fail "drive D differs between the two runs"
-    # Same events in the same order; only the windows, the start line and the end differ.
-    events() { cut -c21- "$1" | grep -v -e '^window ' -e '^start: ' -e '^end: '; }
+    # Same events in the same order; only the windows, the start line, the drive table's folders
+    # and the end differ.
+    events() { cut -c21- "$1" | grep -v -e '^window ' -e '^start: ' -e '^drive [A-Z]: ' -e '^end: '; }
     diff <(events "$u/run.log") <(events "$E2E_TMP/windows.log") >&2 || fail "the logs differ"
     cut -c21- "$E2E_TMP/windows.log" | grep -q '^window opened: setup window' || fail "no setup window logged"
     cut -c21- "$E2E_TMP/windows.log" | grep -q '^window opened: closing screen' || fail "no closing screen logged"

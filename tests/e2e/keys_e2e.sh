@@ -73,12 +73,14 @@ to_drive_entry() {
   WIN=$(wait_window '^Sicherungslaufwerk$')
 }
 
-# wait_window_sized W H: the id of the first visible window of that client size.
+# wait_window_sized W H: the id of the first visible program window of that client size (a
+# window manager's frame parts have no process).
 wait_window_sized() {
   local deadline=$((SECONDS + PATIENCE)) id
   while [ $SECONDS -lt $deadline ]; do
     for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-      if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $1x$2\$"; then
+      if xdotool getwindowpid "$id" >/dev/null 2>&1 &&
+         xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $1x$2\$"; then
         echo "$id"
         return 0
       fi
@@ -200,6 +202,20 @@ case $CASE in
     type_text "$(wait_window '^Sicherungslaufwerk$')" d
     keys Return
     expect_restored_on_c
+    ;;
+  drive_choice_space_tab_enter)
+    # C and D hold an installation: the setup offers both. Space picks the focused first item,
+    # Tab goes to "Schließen", and the first Enter closes the window; the run then installs on C.
+    d=$(add_drive D)
+    mkdir -p "$c/WTELMORD" "$d/WTELMORD"
+    start_setup
+    choice=$(wait_window_sized 416 315)
+    press "$choice" space Tab Return
+    wait_closed "$choice"
+    WIN=$(wait_window "$SETUP_CAPTION")
+    press "$WIN" Return
+    expect_restored_on_c
+    [ -z "$(ls -A "$d/WTELMORD")" ] || fail "drive D received files"
     ;;
   viewer_help_then_enter)
     # Two sets on C: the viewer offers them; after the help window Enter chooses the newest.

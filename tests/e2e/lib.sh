@@ -13,6 +13,10 @@ export TELMOR_DRIVES=$E2E_TMP/drives
 # machine (the same user) would otherwise refuse each other.
 export TELMOR_LOCK_DIR=$E2E_TMP/locks
 mkdir -p "$TELMOR_DRIVES" "$TELMOR_LOCK_DIR"
+# The default run log of this test alone, and the designed window sizes whatever the desktop of
+# the person running the tests says.
+export XDG_STATE_HOME=$E2E_TMP/state
+unset GDK_SCALE TELMOR_SCALE
 chmod 700 "$TELMOR_LOCK_DIR"
 SETUP_PID=""
 WM_PID=""

@@ -8,6 +8,8 @@
 
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/label_text.h"
+#include "runtime/windows/scale.h"
+#include "runtime/windows/window_frame.h"
 #include "viewer/viewer_layout.h"
 #include "viewer/windows/fltk_viewer_ui.h"
 
@@ -144,6 +146,7 @@ int Ttab::handle(int e) {
 Tbtabfrm::Tbtabfrm(const TableViewerWindow& v)
     : Fl_Double_Window(v.window_width, v.window_height), view(v) {
   copy_label(fltk_ui::u8(view.caption).c_str());
+  set_frame(this, Frame::closable);
   callback(on_close);
 
   const int grid_rows = static_cast<int>(view.cells.size());
@@ -259,21 +262,25 @@ void Tbtabfrm::tabDrawCell(int grid_row, int column, int x, int y, int w, int h,
     fl_xyline(x, y + h - 1, x + w - 1);
     fl_yxline(x + w - 1, y, y + h - 1);
   }
-  fl_font(look.italic ? FL_COURIER_ITALIC : FL_COURIER, grid_font_size);
+  fl_font(look.italic ? FL_COURIER_ITALIC : FL_COURIER, static_cast<Fl_Fontsize>(scale::scaled(grid_font_size)));
   fl_color(text);
   const std::string u8 = fltk_ui::u8(look.text);
-  const int base = y + 2 + fl_height() - fl_descent();
-  fl_draw(u8.c_str(), x + 1, base);
+  const int left = x + scale::scaled(1);
+  const int base = y + scale::scaled(2) + fl_height() - fl_descent();
+  fl_draw(u8.c_str(), left, base);
   if (look.struck_out) {
     const int mid = base - fl_height() / 3;
-    fl_xyline(x + 1, mid, x + 1 + static_cast<int>(fl_width(u8.c_str())));
+    fl_xyline(left, mid, left + static_cast<int>(fl_width(u8.c_str())));
   }
   fl_pop_clip();
 
   if (resize_pending && column == tab->cols() - 1) {
     resize_pending = false;
-    const int right = x + w - tab->x();
-    const int width = fitted_grid_width(tab->w(), right, tab->rows() + 1, view.visible_rows);
+    // The layout's rule counts designed pixels.
+    const int right = scale::designed(x + w - tab->x());
+    const int designed_width = scale::designed(tab->w());
+    const int fitted = fitted_grid_width(designed_width, right, tab->rows() + 1, view.visible_rows);
+    const int width = fitted == designed_width ? tab->w() : scale::scaled(fitted);
     if (width != tab->w()) {
       // Not while the grid is drawing: once this drawing is over.
       fitted_width_ = width;

@@ -1,0 +1,22 @@
+// The run log of runs that name none: $XDG_STATE_HOME/telmor/setup.log, by default
+// ~/.local/state/telmor/setup.log, kept to a bounded size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// The log grows to this size before its oldest runs are dropped.
+constexpr std::size_t default_log_limit = 1024 * 1024;
+
+// The path ($XDG_STATE_HOME when it is absolute, else $HOME/.local/state, else the home from the
+// password database); empty when there is no home.
+std::string default_log_path();
+// Makes the log's missing folders, each 0700. When the log has grown beyond `limit` bytes, its
+// oldest runs are dropped: what is left starts at a run's first line and holds at most half the
+// limit (the newest lines). The file is replaced, never written through a link. Returns an empty
+// string, or what went wrong.
+std::string prepare_default_log(const std::string& path, std::size_t limit = default_log_limit);
+
+}  // namespace platform
