@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "installer/install_record.h"
 #include "installer/install_run.h"
+#include "installer/medium_check.h"
 #include "installer/run_log.h"
 #include "installer/setup_options.h"
 #include "installer/setup_start.h"
@@ -23,6 +25,7 @@
 #include "platform/filesys.h"
 #include "platform/log_file.h"
 #include "platform/system.h"
+#include "runtime/run_state.h"
 #include "runtime/text.h"
 
 namespace {
@@ -104,6 +107,17 @@ void finish(int status) {
   std::_Exit(code);
 }
 
+// --verify, --repair, --uninstall: their lines on stdout and in the log, then the end.
+[[noreturn]] void run_maintenance_and_end(Maintenance task, char letter, Ui& shown) {
+  const MaintenanceReport report = run_maintenance(task, letter);
+  for (const std::string& line : report.lines) {
+    std::printf("%s\n", line.c_str());
+    shown.log_only(line);
+  }
+  rs().run_ok = report.status == 0 ? 1 : 0;
+  platform::end_immediately(report.status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +145,7 @@ int main(int argc, char** argv) {
     run_log = std::make_unique<RunLog>(fd);
     log_name = options.log;
   }
-  unattended = options.unattended;
+  unattended = options.unattended || options.task != Maintenance::none;
   if (!unattended && !open_display()) {
     if (run_log) run_log->write(end_line(run_outcome(1), 1));
     return 1;
@@ -162,8 +176,10 @@ int main(int argc, char** argv) {
   }
   shown.install();
   apply_free_space_overrides();
+  if (options.task != Maintenance::none) run_maintenance_and_end(options.task, options.drive[0], shown);
   acquire_instance_guard();
   refuse_start_without_medium();
+  refuse_unchecked_medium();
   preset_setup_drive(options.drive);
   if (unattended) {
     setup_form_activate();
