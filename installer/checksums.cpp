@@ -1,14 +1,17 @@
-// sha256sum lines and minisign files. The cryptography is libsodium's: SHA-256, BLAKE2b-512 for
-// the prehashed signatures, Ed25519 for both signatures, and its base64 decoder.
+// sha256sum lines and minisign files. SHA-256 is nettle's, which uses the processor's SHA
+// instructions where there are some (about four times libsodium's speed on such a machine, and
+// faster than sha256sum); BLAKE2b-512 for the prehashed signatures, Ed25519 and base64 are
+// libsodium's.
 #include "installer/checksums.h"
 
+#include <nettle/sha2.h>
 #include <sodium.h>
 
 #include <cstring>
 
 namespace {
 
-static_assert(sizeof(crypto_hash_sha256_state) <= 128);
+static_assert(sizeof(sha256_ctx) <= 128);
 
 void init_sodium() {
   // Idempotent; picks the fastest implementations for this processor.
@@ -64,18 +67,15 @@ constexpr std::string_view trusted_prefix = "trusted comment: ";
 
 }  // namespace
 
-Sha256Stream::Sha256Stream() {
-  init_sodium();
-  crypto_hash_sha256_init(reinterpret_cast<crypto_hash_sha256_state*>(state_.data()));
-}
+Sha256Stream::Sha256Stream() { sha256_init(reinterpret_cast<sha256_ctx*>(state_.data())); }
 
 void Sha256Stream::add(const uint8_t* data, std::size_t size) {
-  crypto_hash_sha256_update(reinterpret_cast<crypto_hash_sha256_state*>(state_.data()), data, size);
+  sha256_update(reinterpret_cast<sha256_ctx*>(state_.data()), size, data);
 }
 
 Sha256 Sha256Stream::finish() {
   Sha256 digest;
-  crypto_hash_sha256_final(reinterpret_cast<crypto_hash_sha256_state*>(state_.data()), digest.data());
+  sha256_digest(reinterpret_cast<sha256_ctx*>(state_.data()), digest.size(), digest.data());
   return digest;
 }
 

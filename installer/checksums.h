@@ -1,5 +1,6 @@
 // Checksum lists in sha256sum's format and minisign signatures over them: reading, writing and
-// checking, on libsodium. Pure logic; the files reach it as bytes.
+// checking, on nettle (SHA-256) and libsodium (the signatures). Pure logic; the files reach it
+// as bytes.
 #pragma once
 
 #include <array>
@@ -22,7 +23,7 @@ class Sha256Stream {
   Sha256 finish();
 
  private:
-  alignas(16) std::array<uint8_t, 128> state_;
+  alignas(16) std::array<uint8_t, 128> state_;  // nettle's sha256_ctx
 };
 
 Sha256 sha256_of(std::string_view bytes);

@@ -14,8 +14,9 @@ using ByteSink = std::function<void(const uint8_t* data, std::size_t size)>;
 
 // Reads the regular file at the host path `host` (links followed) from start to end through
 // `sink`, one large block at a time, and keeps it open until the file state is reset. Later
-// openings for reading of that host path (reset) open this very file, and fail with code 5 when
-// it has been written since. 0, or a code: 2/3 missing, 5 not a regular file or written while
+// openings of that host path (reset) open this very file, never another one put under its name,
+// and fail with code 5 when it has been touched since: written, or unlinked (which a rename of
+// another file over its name does), as its size and times tell. 0, or a code: 2/3 missing, 5 not a regular file or written while
 // it was read, or the read's error.
 int read_and_keep(const std::string& host, const ByteSink& sink);
 // The same read without keeping the file.

@@ -33,11 +33,16 @@ if [ "${1:-}" = --medium-check ]; then
     for kind in check sha256sum; do
       if [ $kind = check ]; then cmd=("$BUILD_DIR/telmor-medium" check "$W"); else cmd=(sha256sum --quiet -c SHA256SUMS); fi
       t=$(cd "$W" && { TIMEFORMAT='%R %U %S'; time "${cmd[@]}" >/dev/null; } 2>&1)
-      [ $round = 0 ] || echo "$kind $t"
+      [ $round = 0 ] || echo "$kind $t" >>"$W.times"
     done
-  done | awk '{wall[$1] = wall[$1] " " $2; cpu[$1] = cpu[$1] " " $3 + $4}
-    function median(list,   a, n) { n = split(list, a, " "); asort(a); return a[int((n + 1) / 2)] }
-    END { for (k in wall) printf "%-10s wall %.3f s  cpu %.3f s (median)\n", k, median(wall[k]), median(cpu[k]) }'
+  done
+  median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+  for kind in check sha256sum; do
+    printf '%-10s wall %s s  cpu %s s (medians of %d)\n' $kind \
+      "$(awk -v k=$kind '$1 == k {print $2}' "$W.times" | median)" \
+      "$(awk -v k=$kind '$1 == k {print $3 + $4}' "$W.times" | median)" "$ROUNDS"
+  done
+  rm -f "$W.times"
   echo "load after: $(uptime)"
   exit 0
 fi

@@ -6,7 +6,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev file
-  libfltk1.3-dev libjpeg-dev libasound2-dev libsodium-dev
+  libfltk1.3-dev libjpeg-dev libasound2-dev libsodium-dev nettle-dev
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -188,35 +188,47 @@ TEST_F(MediumCheckTest, TrustedKeysAskForTheirSignature) {
   EXPECT_EQ(findings({}, keys)[0].substr(0, 16), "SHA256SUMS fehlt");
 }
 
-// Check what you read: the file that was checked is the one the setup opens afterwards.
+// Check what you read: what the setup opens after the check is the file it checked, and that
+// file only while nothing has touched it since: another file renamed over its name is not read,
+// nor is the checked file once it was written to (or unlinked, which a rename over it does).
 TEST_F(MediumCheckTest, AFileSwappedOrWrittenAfterItsCheckIsNotRead) {
+  auto open_stream = [](std::string& got) {
+    platform::RecordFile f;
+    platform::assign(f, "E:\\d_tmrD.dat", 1);
+    platform::reset(f);
+    const int code = platform::take_io_result();
+    char buffer[16] = {};
+    if (f.is_open()) got.assign(buffer, platform::read_records(f, buffer, sizeof buffer));
+    return code;
+  };
   list_all();
+  std::string got;
   ASSERT_TRUE(findings({}).empty());
-  // Swapped: another file renamed over the checked one's name.
+  ASSERT_EQ(open_stream(got), 0);
+  EXPECT_EQ(got, "stream");
+  EXPECT_EQ(open_stream(got), 0) << "each opening reads from the start";
+  EXPECT_EQ(got, "stream");
+
   put("other", "STREAM");
   ASSERT_EQ(std::rename((folder + "/other").c_str(), (folder + "/d_tmrD.dat").c_str()), 0);
-  platform::RecordFile f;
-  platform::assign(f, "E:\\d_tmrD.dat", 1);
-  platform::reset(f);
-  ASSERT_EQ(platform::take_io_result(), 0);
-  char got[7] = {};
-  EXPECT_EQ(platform::read_records(f, got, 6), 6u);
-  EXPECT_STREQ(got, "stream");
-  platform::close(f);
+  got.clear();
+  EXPECT_EQ(open_stream(got), platform::access_denied);
+  EXPECT_EQ(got, "");
 
-  // Written in place (the size tells it at once; a same-sized write, by the file's times): the
-  // opening is refused.
-  EXPECT_FALSE(findings({}).empty()) << "the swapped-in file no longer matches";
+  // The same without a check: the file under the name is read.
+  reset_everything();
+  EXPECT_EQ(open_stream(got), 0);
+  EXPECT_EQ(got, "STREAM");
+
   put("d_tmrD.dat", "stream");
   ASSERT_TRUE(findings({}).empty());
   {
     std::ofstream in_place(folder + "/d_tmrD.dat", std::ios::app | std::ios::binary);
     in_place.write("S", 1);
   }
-  platform::assign(f, "E:\\d_tmrD.dat", 1);
-  platform::reset(f);
-  EXPECT_EQ(platform::take_io_result(), platform::access_denied);
-  EXPECT_FALSE(f.is_open());
+  got.clear();
+  EXPECT_EQ(open_stream(got), platform::access_denied);
+  EXPECT_EQ(got, "");
 }
 
 }  // namespace

@@ -77,8 +77,7 @@ damage() {
 }
 
 table_cases() {
-  local f
-  for f in $(cut -c67- "$MEDIUM_DIR/SHA256SUMS" | grep -v ' '); do echo "byte:$f"; done
+  cut -c67- "$MEDIUM_DIR/SHA256SUMS" | sed 's/^/byte:/'
   echo removed added list_line list_broken other_key comment unsigned unlisted_keyed | tr ' ' '\n'
 }
 
@@ -137,7 +136,7 @@ case $CASE in
     new_key vendor
     new_key stranger
     table_cases >"$E2E_TMP/cases"
-    while read -r case_name; do
+    while read -r case_name <&3; do
       fresh_medium
       named=$(damage "$case_name")
       before=$(drives_snapshot)
@@ -165,9 +164,10 @@ case $CASE in
       [ "$(cut -c21- "$LOG" | tail -n1)" = "end: start refused, exit status 1" ] ||
         fail "$case_name: log ends $(tail -n1 "$LOG")"
       [ "$before" = "$(drives_snapshot)" ] || fail "$case_name: files were created: $(drives_snapshot)"
-      [ -z "$(ls -A "$c" "$d")" ] || fail "$case_name: the drives are not empty"
-    done <"$E2E_TMP/cases"
-    [ "$(wc -l <"$E2E_TMP/cases")" -ge 16 ] || fail "the table lost its cases"
+      [ -z "$(find "$c" "$d" -mindepth 1)" ] || fail "$case_name: the drives are not empty"
+    done 3<"$E2E_TMP/cases"
+    # One byte in each of the medium's eight files, and the eight other cases.
+    [ "$(wc -l <"$E2E_TMP/cases")" = 16 ] || fail "the table lost its cases: $(cat "$E2E_TMP/cases")"
     ;;
   unchecked_and_signed)
     # The specified medium has no list: installed, and the log says it was not checked.
@@ -223,14 +223,17 @@ case $CASE in
     run_unattended --verify --drive D
     [ "$STATUS" = 0 ] || fail "verify after repair: $STATUS $(cat "$OUT")"
     # Uninstall: program files gone, data files and backup sets kept byte for byte.
+    expected=$(cd "$w" && find . -type f | cut -c3- | grep -vxF -f <(cut -c67- SHA256SUMS; echo SHA256SUMS) |
+      sort | tr '\n' ' ')
+    [[ $expected == *TMR/STAMM.DAT* ]] || fail "no data files to keep: $expected"
     run_unattended --uninstall --drive D --log "$LOG"
     [ "$STATUS" = 0 ] || fail "uninstall: $STATUS $(cat "$OUT")"
     diff -r "$E2E_TMP/data-changed" "$w/TMR" >/dev/null || fail "uninstall touched the data files"
     diff -r "$E2E_TMP/sets-before" "$c/WSICH-TELMORD" >/dev/null || fail "uninstall touched the backup sets"
-    remaining=$(cd "$w" && find . -type f | sort | tr '\n' ' ')
-    expected=$(cd "$E2E_TMP/data-changed" && find . -type f | sed 's|^\./|./TMR/|' | sort | tr '\n' ' ')
-    [ "$remaining" = "$expected" ] || fail "left after uninstall: $remaining"
-    grep -q "^Behalten in $w: TMR/STAMM.DAT" "$OUT" || fail "uninstall did not say what it kept: $(cat "$OUT")"
+    remaining=$(cd "$w" && find . -type f | cut -c3- | sort | tr '\n' ' ')
+    [ "$remaining" = "$expected" ] || fail "left after uninstall: '$remaining', expected '$expected'"
+    [ ! -e "$w/BILDER" ] && [ ! -e "$w/TDB" ] || fail "emptied folders were left"
+    grep -q "^Behalten in $w: .*TMR/STAMM.DAT" "$OUT" || fail "uninstall did not say what it kept: $(cat "$OUT")"
     grep -q "^Datensicherungen behalten in " "$OUT" || fail "uninstall did not name the backups: $(cat "$OUT")"
     run_unattended --verify --drive D
     [ "$STATUS" = 1 ] || fail "verify after uninstall: $STATUS"
