@@ -198,6 +198,15 @@ case $CASE in
     if grep -q ' TMR/' "$w/SHA256SUMS"; then fail "data files in the record"; fi
     run_unattended --verify --drive D
     [ "$STATUS" = 0 ] || fail "verify of a whole installation: $STATUS $(cat "$OUT")"
+    # Each task takes the installation lock: while another run holds it, nothing happens.
+    for task in --verify --repair --uninstall; do
+      status=0
+      (cd "$MEDIUM" && exec flock "$d" timeout -k 5 60 "$BUILD_DIR/telmor-setup" $task --drive D) >"$OUT" 2>&1 ||
+        status=$?
+      [ $status = 1 ] && grep -qxF "Ein anderes Setup arbeitet gerade auf Laufwerk D." "$OUT" ||
+        fail "$task under another run's lock: $status $(cat "$OUT")"
+    done
+    (cd "$w" && sha256sum --quiet -c SHA256SUMS) || fail "a task under the lock changed the installation"
     # The user's files change: never reported. Program files change: each named.
     cp -a "$w/TMR" "$E2E_TMP/data-before"
     printf 'x' >>"$w/TMR/STAMM.DAT"
