@@ -25,7 +25,6 @@
 #include "platform/filesys.h"
 #include "platform/log_file.h"
 #include "platform/system.h"
-#include "runtime/run_state.h"
 #include "runtime/text.h"
 
 namespace {
@@ -114,8 +113,11 @@ void finish(int status) {
     std::printf("%s\n", line.c_str());
     shown.log_only(line);
   }
-  rs().run_ok = report.status == 0 ? 1 : 0;
-  platform::end_immediately(report.status);
+  static const char* const names[] = {"", "verify", "repair", "uninstall"};
+  log_end(std::string(names[static_cast<int>(task)]) + (report.status == 0 ? ": done" : ": not whole or refused"),
+          report.status);
+  std::fflush(nullptr);
+  std::_Exit(report.status);
 }
 
 }  // namespace

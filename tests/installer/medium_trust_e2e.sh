@@ -220,6 +220,8 @@ case $CASE in
       fail "verify did not name the files: $(cat "$OUT")"
     [ "$(grep -c '^Geändert\|^Fehlt' "$OUT")" = 2 ] || fail "verify named more: $(cat "$OUT")"
     grep -q 'Geändert: \\WTELMORD\\TELMOR.EXE' "$LOG" || fail "verify's lines are not in the log"
+    [ "$(tail -n1 "$LOG" | cut -c21-)" = "end: verify: not whole or refused, exit status 1" ] ||
+      fail "the log ends $(tail -n1 "$LOG")"
     # Repair from a damaged medium is refused before anything is written.
     printf 'x' >>"$MEDIUM/d_tmrD.dat"
     run_unattended --repair --drive D
