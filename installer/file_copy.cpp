@@ -72,19 +72,26 @@ bool copy_file(std::string_view source_path, std::string_view target_path) {
   return true;
 }
 
-void copy_documents() {
-  const std::string documents[] = {
+std::vector<std::string> document_names() {
+  return {
       std::string(product_name) + "-Handbuch.pdf",
       "Informationen zu " + std::string(product_name) + "-Demo.pdf",
       cp1252("Ratgeber für Vereinsbuchführung.pdf"),
       "Struktur des Kontenrahmens.pdf",
   };
-  for (const auto& name : documents)
+}
+
+std::vector<std::string> example_set_names() {
+  return {std::string(short_name) + "00000.W01", std::string(short_name) + "00000.001"};
+}
+
+void copy_documents() {
+  for (const auto& name : document_names())
     copy_file(rs().source_dir + name, std::string(install_dir) + "\\" + name);
   platform::clear_io_result();
 
-  const std::string set_directory = std::string(short_name) + "00000.W01";
-  const std::string set_data = std::string(short_name) + "00000.001";
+  const std::string set_directory = example_set_names()[0];
+  const std::string set_data = example_set_names()[1];
   if (!platform::file_exists(rs().source_dir + set_directory)) return;
   // backup_dir starts with a backslash: "C:\" + backup_dir doubles the separator.
   platform::make_dir("c:\\" + std::string(backup_dir));

@@ -8,6 +8,7 @@
 #include "conversion/data_files.h"
 #include "conversion/umsetzrout.h"
 #include "installer/extraction.h"
+#include "installer/install_record.h"
 #include "installer/setup_ui.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
@@ -132,6 +133,7 @@ void k_okClick() {
   rs().run_ok = 0;
   install_on_letter();
   if (rs().run_ok == 1 && give_demonstration_data()) check_data_version();
+  if (rs().run_ok == 1) write_install_record();
   if (rs().run_ok == 1)
     show_info(info_installation_done, 0, false);
   else

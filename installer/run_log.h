@@ -56,6 +56,7 @@ class LoggingUi : public ProgramUi {
   void set_wait_cursor(bool on) override { inner_.set_wait_cursor(on); }
   WorkArea work_area() override { return inner_.work_area(); }
   void note(const std::string& text) override;
+  void log_only(const std::string& utf8_text) override { log_.write(utf8_text); }
 
   WindowResult show_info_window(const InfoWindow& w) override;
   WindowResult show_question_window(const QuestionWindow& w) override;

@@ -10,7 +10,8 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 bool takes_value(const std::string& name) { return name == "--drive" || name == "--log" || name == "--medium"; }
 
 bool is_flag(const std::string& name) {
-  return name == "--unattended" || name == "--help" || name == "-h" || name == "--version";
+  return name == "--unattended" || name == "--help" || name == "-h" || name == "--version" ||
+         name == "--verify" || name == "--repair" || name == "--uninstall";
 }
 
 void set_value(SetupOptions& o, const std::string& name, const std::string& v) {
@@ -30,6 +31,13 @@ void set_flag(SetupOptions& o, const std::string& name) {
   if (name == "--unattended") o.unattended = true;
   if (name == "--help" || name == "-h") o.help = true;
   if (name == "--version") o.version = true;
+  const Maintenance task = name == "--verify"   ? Maintenance::verify
+                           : name == "--repair" ? Maintenance::repair
+                           : name == "--uninstall" ? Maintenance::uninstall
+                                                   : Maintenance::none;
+  if (task == Maintenance::none) return;
+  if (o.task != Maintenance::none && o.task != task) o.error = "--verify, --repair and --uninstall exclude each other";
+  o.task = task;
 }
 
 }  // namespace
@@ -67,22 +75,33 @@ SetupOptions parse_setup_options(const std::vector<std::string>& args) {
   }
   if (o.error.empty() && o.unattended && o.drive.empty() && !o.help && !o.version)
     o.error = "--unattended needs --drive";
+  if (o.error.empty() && o.task != Maintenance::none && o.drive.empty() && !o.help && !o.version)
+    o.error = "--verify, --repair and --uninstall need --drive";
   return o;
 }
 
 std::string setup_usage() {
   return "Usage: telmor-setup [--medium DIR] [--drive LETTER] [--log FILE] [--unattended]\n"
+         "       telmor-setup --verify | --uninstall --drive LETTER [--log FILE]\n"
+         "       telmor-setup --repair --drive LETTER [--medium DIR] [--log FILE]\n"
          "       telmor-setup --help | --version\n"
          "Installs TELMOR from its installation medium (the working folder, or DIR).\n"
          "  --medium DIR    take the installation medium from DIR instead of the working folder\n"
          "  --drive LETTER  install on this drive (the drive scan's proposal is skipped)\n"
          "  --log FILE      append one line per event to FILE\n"
          "  --unattended    install without windows and without an X display (needs --drive)\n"
+         "  --verify        compare the installed files with the installation's record\n"
+         "                  (\\WTELMORD\\SHA256SUMS); name each changed or missing one\n"
+         "  --repair        check the medium, then rewrite the changed or missing program files\n"
+         "  --uninstall     remove the recorded program files; data files and backups stay\n"
          "  -h, --help      show this help and end\n"
          "  --version       show the version and end\n"
          "Options take their value as '--drive C' or '--drive=C'; '--' ends the options.\n"
+         "A medium with SHA256SUMS must match it, and must carry SHA256SUMS.minisig signed by a\n"
+         "key in /etc/telmor/trusted-keys (or TELMOR_TRUSTED_KEYS) when keys are set up there.\n"
          "Exit status: 0 installed or left with Abbrechen, 1 refused start or usage error,\n"
-         "2 fatal stop on a file error, 3 (unattended) Installation abgebrochen.\n";
+         "2 fatal stop on a file error, 3 (unattended) Installation abgebrochen;\n"
+         "--verify, --repair, --uninstall: 0 whole or done, 1 not whole or refused.\n";
 }
 
 std::string setup_usage_error(const std::string& error) {

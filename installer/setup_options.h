@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/install_record.h"
+
 struct SetupOptions {
   bool help = false;
   bool version = false;
@@ -11,6 +13,7 @@ struct SetupOptions {
   std::string drive;   // one upper-case letter, or empty
   std::string log;     // host path of the run log, or empty
   std::string medium;  // host folder of the installation medium, or empty for the working folder
+  Maintenance task = Maintenance::none;  // --verify, --repair, --uninstall: no window, no install
   std::string error;   // set when the command line is not usable
 };
 

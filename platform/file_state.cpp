@@ -13,6 +13,7 @@ FileState& file_state() { return state; }
 
 void reset_file_state() {
   for (const HeldLock& h : state.held_locks) ::close(h.fd);
+  for (const KeptFile& k : state.kept_files) ::close(k.fd);
   state = FileState{};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <map>
@@ -21,10 +22,19 @@ struct HeldLock {
   int fd;  // open for as long as the lock is held
 };
 
+// A file read through once and kept open, so that its later openings get the very bytes read.
+struct KeptFile {
+  std::string host;
+  int fd;
+  struct timespec mtime, ctime;
+  off_t size;
+};
+
 struct FileState {
   FileMode mode = FileMode::read_write;
   int pending = 0;  // the pending I/O result code
   std::vector<HeldLock> held_locks;
+  std::vector<KeptFile> kept_files;
   // Tests
   std::map<char, int64_t> free_overrides;  // free bytes per drive letter
   int folder_flush_answer = -1;            // errno a folder flush answers, -1 the real one

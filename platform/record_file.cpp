@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/fault.h"
 #include "platform/io_result.h"
+#include "platform/kept_files.h"
 
 namespace platform {
 
@@ -116,6 +117,12 @@ void reset(RecordFile& f) {
   if (!f.assigned) return fail_io(not_assigned);
   drop_descriptor(f);
   if (int code = prepare(f)) return fail_io(code);
+  // A file checked at start is read as it was checked.
+  if (const int kept = open_kept_file(f.host); kept != -1) {
+    if (kept < 0) return fail_io(-kept);
+    f.fd = kept;
+    return;
+  }
   // Read-write openings do not write through a link: a link is opened for reading only, so
   // that a later write fails with code 5 instead of changing the link's target.
   int fd = -1;

@@ -82,6 +82,8 @@ class Ui {
   // A fact for the run log that no window shows (the file behind a fatal stop); unattended runs
   // also write it to stderr. Without a log it goes nowhere.
   virtual void note(const std::string&) {}
+  // A fact for the run log alone (UTF-8), shown nowhere else. Without a log it goes nowhere.
+  virtual void log_only(const std::string&) {}
 
   virtual WindowResult show_info_window(const InfoWindow& w) = 0;
   virtual WindowResult show_question_window(const QuestionWindow& w) = 0;

@@ -13,7 +13,39 @@
 # Last, whole demonstration installations on C: CPU time next to wall time. The machine's load
 # (uptime) is printed before and after.
 # Usage: scripts/bench.sh [BUILD_DIR]   environment: ROUNDS (5), SMALL_MB (10), LARGE_MB (60)
+#        scripts/bench.sh --medium-check [BUILD_DIR]   environment: ROUNDS (5), MEDIUM_MB (200)
+#   only the check of a medium against its SHA256SUMS (telmor-medium check, the setup's own
+#   routine) beside sha256sum -c over the same files, file cache warm; medians of wall and CPU
+#   seconds. No display needed.
 set -euo pipefail
+if [ "${1:-}" = --medium-check ]; then
+  shift
+  SOURCES=$(cd "$(dirname "$0")/.." && pwd)
+  BUILD_DIR=$(cd "${1:-$SOURCES/build}" && pwd)
+  ROUNDS=${ROUNDS:-5}
+  W=$(mktemp -d)
+  trap 'rm -rf "$W"' EXIT
+  cp -a "$BUILD_DIR/medium/demo/." "$W/"
+  head -c "$(( ${MEDIUM_MB:-200} * 1000000 - $(cat "$W"/* | wc -c) ))" /dev/urandom >"$W/d_tmrD.dat"
+  (cd "$W" && rm -f SHA256SUMS && sha256sum -- * >"$W.sums" && mv "$W.sums" SHA256SUMS)
+  echo "medium: $(cat "$W"/* | wc -c) bytes in $(ls "$W" | wc -l) files; load $(uptime)"
+  for ((round = 0; round <= ROUNDS; round++)); do  # round 0 warms the cache
+    for kind in check sha256sum; do
+      if [ $kind = check ]; then cmd=("$BUILD_DIR/telmor-medium" check "$W"); else cmd=(sha256sum --quiet -c SHA256SUMS); fi
+      t=$(cd "$W" && { TIMEFORMAT='%R %U %S'; time "${cmd[@]}" >/dev/null; } 2>&1)
+      [ $round = 0 ] || echo "$kind $t" >>"$W.times"
+    done
+  done
+  median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+  for kind in check sha256sum; do
+    printf '%-10s wall %s s  cpu %s s (medians of %d)\n' $kind \
+      "$(awk -v k=$kind '$1 == k {print $2}' "$W.times" | median)" \
+      "$(awk -v k=$kind '$1 == k {print $3 + $4}' "$W.times" | median)" "$ROUNDS"
+  done
+  rm -f "$W.times"
+  echo "load after: $(uptime)"
+  exit 0
+fi
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
 SOURCES=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$(cd "${1:-$SOURCES/build}" && pwd)

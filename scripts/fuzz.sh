@@ -29,7 +29,7 @@ fi
 
 # FUZZ_TARGETS (blank-separated) picks some of them.
 targets=(${FUZZ_TARGETS:-fuzz_extract fuzz_catalogue fuzz_restore fuzz_sequence fuzz_conversion
-         fuzz_archive_format fuzz_catalogue_format fuzz_set_format})
+         fuzz_archive_format fuzz_catalogue_format fuzz_set_format fuzz_checksums})
 
 # Seeds of a target: its own corpus folder; the pure format targets share the readers' seeds.
 seeds_of() {
@@ -37,6 +37,7 @@ seeds_of() {
     fuzz_archive_format) echo "$root/tests/fuzz/corpus/fuzz_extract" ;;
     fuzz_set_format) echo "$root/tests/fuzz/corpus/fuzz_restore" ;;
     fuzz_catalogue_format) echo "$root/tests/fuzz/corpus/fuzz_catalogue $root/medium/catalogue.txt" ;;
+    fuzz_checksums) echo "$root/tests/fuzz/corpus/fuzz_checksums" ;;
     *) echo "$root/tests/fuzz/corpus/$1" ;;
   esac
 }

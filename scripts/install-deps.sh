@@ -6,13 +6,13 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev file
-  libfltk1.3-dev libjpeg-dev libasound2-dev
+  libfltk1.3-dev libjpeg-dev libasound2-dev libsodium-dev nettle-dev
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core openbox
-  lintian desktop-file-utils appstream mandoc
+  lintian desktop-file-utils appstream mandoc minisign
   python3-fuse
 )
 

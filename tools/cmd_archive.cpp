@@ -12,6 +12,7 @@
 #include "runtime/text.h"
 #include "tools/command.h"
 #include "tools/host_files.h"
+#include "tools/medium_sums.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +113,7 @@ int pack(Args& args) {
   if (why.empty())
     why = write_host_file(out_dir / std::string(archive_directory_name),
                           std::string(record.begin(), record.end()));
+  if (why.empty()) why = write_medium_sums(out_dir);
   if (!why.empty())
     return refuse("pack", "cannot write the archive into " + out_dir.string() + ": " + why);
   std::printf("%zu files, %zu bytes of data\n", entries.size(), stream.size());

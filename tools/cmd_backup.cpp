@@ -25,6 +25,7 @@
 #include "runtime/text.h"
 #include "tools/command.h"
 #include "tools/host_files.h"
+#include "tools/medium_sums.h"
 #include "tools/scratch.h"
 #include "tools/tool_drives.h"
 
@@ -199,6 +200,7 @@ int cmd_backup(Args& args) {
     return refuse("backup", "cannot prepare the drives for " + out.string());
   drives.open_messages(src);
   if (!write_set(fs::absolute(out), *number)) return refuse("backup", "no set was written");
+  if (std::string why = refresh_medium_sums(out); !why.empty()) return refuse("backup", why);
   std::printf("%s written to %s\n", make_set_name(*number).c_str(), out.c_str());
   return 0;
 }

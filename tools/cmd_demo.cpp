@@ -19,6 +19,7 @@
 #include "tools/command.h"
 #include "tools/demo_data.h"
 #include "tools/host_files.h"
+#include "tools/medium_sums.h"
 #include "tools/pdf_document.h"
 #include "tools/scratch.h"
 
@@ -160,6 +161,7 @@ int demo(Args& args) {
       step(write_demo_data(staging / "data" / "WTELMORD" / "TMR"), "writing the demonstration data") &&
       step(status(run({"backup", (staging / "data").string(), build.string(), "0"})),
            "writing the example backup set") &&
+      step(write_medium_sums(build), "writing SHA256SUMS") &&
       step(put_in_place(build, out, force), "putting the medium in place");
   fs::remove_all(staging, ec);
   scratch_drop(staging);

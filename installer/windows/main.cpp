@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "installer/drive_table_text.h"
+#include "installer/install_record.h"
 #include "installer/install_run.h"
+#include "installer/medium_check.h"
 #include "installer/run_log.h"
 #include "installer/setup_options.h"
 #include "installer/setup_start.h"
@@ -106,6 +108,20 @@ void finish(int status) {
   std::_Exit(code);
 }
 
+// --verify, --repair, --uninstall: their lines on stdout and in the log, then the end.
+[[noreturn]] void run_maintenance_and_end(Maintenance task, char letter, Ui& shown) {
+  const MaintenanceReport report = run_maintenance(task, letter);
+  for (const std::string& line : report.lines) {
+    std::printf("%s\n", line.c_str());
+    shown.log_only(line);
+  }
+  static const char* const names[] = {"", "verify", "repair", "uninstall"};
+  log_end(std::string(names[static_cast<int>(task)]) + (report.status == 0 ? ": done" : ": not whole or refused"),
+          report.status);
+  std::fflush(nullptr);
+  std::_Exit(report.status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +153,7 @@ int main(int argc, char** argv) {
                  default_log ? "; this run goes unrecorded" : "");
     if (!default_log) return 1;
   }
-  unattended = options.unattended;
+  unattended = options.unattended || options.task != Maintenance::none;
   if (!unattended && !open_display()) {
     if (run_log) run_log->write(end_line(run_outcome(1), 1));
     return 1;
@@ -171,8 +187,10 @@ int main(int argc, char** argv) {
   }
   shown.install();
   apply_free_space_overrides();
+  if (options.task != Maintenance::none) run_maintenance_and_end(options.task, options.drive[0], shown);
   acquire_instance_guard();
   refuse_start_without_medium();
+  refuse_unchecked_medium();
   preset_setup_drive(options.drive);
   if (unattended) {
     setup_form_activate();

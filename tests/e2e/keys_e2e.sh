@@ -60,6 +60,7 @@ expect_restored_on_c() {
 # whose id is left in WIN.
 to_question() {
   rm -f "$medium"/TMR00000.*
+  sed -i '/ TMR00000\./d' "$medium/SHA256SUMS"  # a medium made without the set
   open_setup
   press "$WIN" Return
   confirm_info 9910

@@ -88,6 +88,34 @@ TEST(SetupOptions, HelpAndVersionNeedNothingElse) {
     EXPECT_NE(setup_usage().find(option), std::string::npos) << option;
 }
 
+TEST(SetupOptions, VerifyRepairAndUninstallNeedADriveAndExcludeEachOther) {
+  struct Case {
+    std::vector<std::string> args;
+    Maintenance task;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"--verify", "--drive", "d"}, Maintenance::verify, false},
+      {{"--repair", "--drive=D", "--medium", "/media/cdrom"}, Maintenance::repair, false},
+      {{"--uninstall", "--drive", "D", "--log", "/tmp/u.log"}, Maintenance::uninstall, false},
+      {{"--verify", "--verify", "--drive", "D"}, Maintenance::verify, false},
+      {{"--verify"}, Maintenance::none, true},
+      {{"--repair", "--uninstall", "--drive", "D"}, Maintenance::none, true},
+      {{"--verify=yes", "--drive", "D"}, Maintenance::none, true},
+      {{"--drive", "D"}, Maintenance::none, false},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const SetupOptions o = parse_setup_options(c.args);
+    EXPECT_EQ(!o.error.empty(), c.refused) << o.error;
+    if (!c.refused) EXPECT_EQ(o.task, c.task);
+  }
+  for (const char* option : {"--verify", "--repair", "--uninstall", "SHA256SUMS", "TELMOR_TRUSTED_KEYS"})
+    EXPECT_NE(setup_usage().find(option), std::string::npos) << option;
+}
+
 TEST(SetupOptions, AUsageErrorIsOneLineAndWhereTheHelpIs) {
   const std::string error = parse_setup_options({"--drive=12"}).error;
   EXPECT_EQ(setup_usage_error(error),

@@ -30,7 +30,7 @@ run() {
   touch "$CALLS"
 }
 installed() { sed -n 's/^install -y -qq --no-install-recommends //p' "$CALLS" | tr ' ' '\n'; }
-test_tools='^(clang|libclang-rt-14-dev|googletest|libgtest-dev|libgmock-dev|libbenchmark-dev|openbox|xvfb|xdotool|imagemagick|lintian|desktop-file-utils|appstream|mandoc)$'
+test_tools='^(clang|libclang-rt-14-dev|googletest|libgtest-dev|libgmock-dev|libbenchmark-dev|openbox|xvfb|xdotool|imagemagick|lintian|desktop-file-utils|appstream|mandoc|minisign)$'
 
 for script in demo.sh package.sh; do
   run "$script" remote-host:0
@@ -41,7 +41,7 @@ for script in demo.sh package.sh; do
   grep -q -- '-DTELMOR_TESTS=OFF' "$CALLS" || fail "$script configures the tests: $(cat "$CALLS")"
 done
 run build.sh ""
-for tool in googletest openbox lintian desktop-file-utils appstream mandoc libfltk1.3-dev; do
+for tool in googletest openbox lintian desktop-file-utils appstream mandoc minisign libfltk1.3-dev libsodium-dev nettle-dev; do
   installed | grep -qx "$tool" || fail "build.sh does not install $tool"
 done
 grep -q -- '-DTELMOR_TESTS=ON' "$CALLS" || fail "build.sh does not configure the tests: $(cat "$CALLS")"

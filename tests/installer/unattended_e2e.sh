@@ -94,6 +94,7 @@ case $CASE in
     ;;
   no_example_set)
     rm "$E2E_TMP"/medium/TMR00000.*
+    sed -i '/ TMR00000\./d' "$E2E_TMP/medium/SHA256SUMS"  # a medium made without the set
     run_setup --unattended --drive C --log "$LOG"
     expect_end 3 "$cancelled"
     # The medium prompt came back once and was cancelled the second time.
@@ -102,7 +103,10 @@ case $CASE in
     expect_in_order "restore: started [Beispieldaten werden eingespielt]" "restore: ended, run_ok 0"
     ;;
   damaged_set)
+    # The restore's own report of a damaged set: a medium without a checksum list, which the
+    # start would otherwise refuse.
     truncate -s 1000 "$E2E_TMP/medium/TMR00000.001"
+    rm "$E2E_TMP/medium/SHA256SUMS"
     run_setup --unattended --drive C --log "$LOG"
     expect_end 3 "$cancelled"
     log_bodies | grep -q '^information I9409 ' || fail "no I9409 in the log: $(cat "$LOG")"

@@ -1,0 +1,46 @@
+// Files read once and kept: a checked file is the file that is read later, even when its name is
+// given to another file in between. Also the small host-path reads of the checks (keys, lists).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using ByteSink = std::function<void(const uint8_t* data, std::size_t size)>;
+
+// Reads the regular file at the host path `host` (links followed) from start to end through
+// `sink`, one large block at a time, and keeps it open until the file state is reset. Later
+// openings of that host path (reset) open this very file, never another one put under its name,
+// and fail with code 5 when it has been touched since: written, or unlinked (which a rename of
+// another file over its name does), as its size and times tell. 0, or a code: 2/3 missing, 5 not a regular file or written while
+// it was read, or the read's error.
+int read_and_keep(const std::string& host, const ByteSink& sink);
+// The same read without keeping the file.
+int read_through(const std::string& host, const ByteSink& sink);
+// For reset(): -1 when `host` is not kept; else a new descriptor of the kept file positioned at
+// its start, or -(code) when it cannot be given.
+int open_kept_file(const std::string& host);
+// A whole regular host file of at most `max_size` bytes; 0 or a code (5 also for a larger file).
+int read_host_file(const std::string& host, std::string& out, std::size_t max_size);
+// Whether anything (a file, a folder, a FIFO) answers to the host path, links followed.
+bool host_path_exists(const std::string& host);
+// Removes a file (a link itself, not its target); 0 or a code.
+int remove_host_file(const std::string& host);
+// Removes a folder when it is empty; 0 or a code.
+int remove_host_folder(const std::string& host);
+// The regular files below a host folder, as paths relative to it joined by "/", sorted; links
+// to folders are not entered.
+void host_tree_files(const std::string& host, std::vector<std::string>& paths);
+// The names of the regular files (links followed) in a host folder; 0 or a code.
+int host_folder_files(const std::string& host, std::vector<std::string>& names);
+
+}  // namespace platform
+
+namespace platform {
+// The folder of trusted minisign keys: TELMOR_TRUSTED_KEYS when set, else /etc/telmor/trusted-keys.
+std::string trusted_keys_folder();
+}  // namespace platform
