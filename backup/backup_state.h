@@ -39,6 +39,7 @@ struct BackupState {
   // The backup engine's run
   platform::RecordFile sequence_file;  // kept open from the start of a backup to its end
   SequenceRecord sequence;
+  bool sequence_damaged = false;  // its number cannot be right: the folder's sets tell the next
   bool data_file_created = false;
   bool directory_file_created = false;
   bool renamed_into_place = false;  // the new set's files carry the set's own names

@@ -2,6 +2,7 @@
 #include "tools/scratch.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <set>
 #include <system_error>
 
+#include "tools/kept_sets.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,7 +22,16 @@ namespace {
 int pipe_out = -1;
 pid_t helper = -1;
 
-// Records on the pipe: '+' or '-', the path, a NUL byte.
+// Puts back the kept sets of a backup folder, unless another run holds the folder's lock: that
+// run has put them back itself when it took the lock.
+void put_back_sets_unless_locked(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) put_back_kept_sets_in(folder);
+  close(fd);
+}
+
+// Records on the pipe: '+', '-' or 'K', the path, a NUL byte.
 [[noreturn]] void helper_main(int in) {
   // A Ctrl-C or hangup sent to the tool's process group must not stop the cleaning.
   signal(SIGINT, SIG_IGN);
@@ -39,7 +51,7 @@ pid_t helper = -1;
     }
   }
   close_range(4, ~0u, 0);
-  std::set<std::string> paths;
+  std::set<std::string> paths, backup_folders;
   std::string pending;
   char chunk[4096];
   for (;;) {
@@ -54,8 +66,10 @@ pid_t helper = -1;
       if (record.size() < 2) continue;
       if (record[0] == '+') paths.insert(record.substr(1));
       if (record[0] == '-') paths.erase(record.substr(1));
+      if (record[0] == 'K') backup_folders.insert(record.substr(1));
     }
   }
+  for (const auto& folder : backup_folders) put_back_sets_unless_locked(folder);
   for (const auto& p : paths) {
     std::error_code ec;
     fs::remove_all(p, ec);  // links inside are removed, not followed
@@ -100,6 +114,8 @@ bool send(char op, const fs::path& p) {
 }  // namespace
 
 bool scratch_add(const fs::path& p) { return start_helper() && send('+', p); }
+
+bool scratch_put_back_sets(const fs::path& folder) { return start_helper() && send('K', folder); }
 
 void scratch_drop(const fs::path& p) {
   if (pipe_out >= 0) send('-', p);
