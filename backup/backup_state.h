@@ -36,6 +36,10 @@ struct BackupState {
   // engine.
   platform::RecordFile set_data_file;
 
+  // Set when nobody chooses the set (an unattended installation): the restore may replace only
+  // data files that hold the set's bytes already.
+  bool replace_only_same_data = false;
+
   // The backup engine's run
   platform::RecordFile sequence_file;  // kept open from the start of a backup to its end
   SequenceRecord sequence;

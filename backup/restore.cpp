@@ -20,6 +20,7 @@
 #include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
+#include "runtime/ui.h"
 #include "runtime/utilities.h"
 
 namespace {
@@ -210,6 +211,45 @@ bool put_files_in_place(const std::vector<std::string>& names, const std::vector
   return s.io_code == 0;
 }
 
+// True when the data file `name` is missing or holds the bytes of the temporary file `temp`.
+bool same_as_restored(const std::string& name, const std::string& temp) {
+  if (!platform::file_exists(data_file_path(name))) return true;
+  constexpr std::size_t chunk = 64 * 1024;
+  platform::RecordFile old_file, new_file;
+  platform::clear_io_result();
+  platform::assign(old_file, data_file_path(name), 1);
+  platform::reset(old_file);
+  platform::assign(new_file, data_file_path(temp), 1);
+  platform::reset(new_file);
+  bool same = platform::take_io_result() == 0;
+  std::vector<uint8_t> a(chunk), b(chunk);
+  while (same) {
+    const std::size_t got_a = platform::read_records(old_file, a.data(), chunk);
+    const std::size_t got_b = platform::read_records(new_file, b.data(), chunk);
+    const int code = platform::take_io_result();
+    same = (code == 0 || code == platform::read_past_end) && got_a == got_b &&
+           std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(got_a), b.begin());
+    if (got_a < chunk) break;
+  }
+  platform::close(old_file);
+  platform::close(new_file);
+  platform::clear_io_result();
+  return same;
+}
+
+// Without a person's choice only data files that the set would not change may be replaced: a
+// folder that holds other records is someone's data. False, with the reason noted, otherwise.
+bool only_same_data_replaced(const std::vector<std::string>& names, const std::vector<std::string>& temps) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (same_as_restored(names[i], temps[i])) continue;
+    ui().note("restore of set " + num_to_str(backup_state().set_number) + " refused: " +
+              data_file_path(names[i]) +
+              " holds other data than the set, and no person chose to replace them");
+    return false;
+  }
+  return true;
+}
+
 // `replaced` turns true once a data file was replaced: a failure before leaves the folder whole.
 bool restore_set_files(bool& replaced) {
   BackupState& b = backup_state();
@@ -241,6 +281,11 @@ bool restore_set_files(bool& replaced) {
   }
   platform::close(b.set_data_file);
   platform::clear_io_result();
+  if (b.replace_only_same_data && !only_same_data_replaced(names, temps)) {
+    remove_temp_files(dir);
+    s.exit_key = 27;  // refused as if cancelled: nothing is deleted
+    return false;
+  }
   if (!put_files_in_place(names, temps, replaced)) {
     remove_temp_files(dir);
     return false;

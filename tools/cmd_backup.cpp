@@ -90,13 +90,15 @@ int backup_in_place(const std::string& drive_root) {
     return refuse("backup", drive_root + " holds no folder WTELMORD\\TMR");
   if (std::string why = lock_for_writing(drive_root); !why.empty()) return refuse("backup", why);
   const fs::path found = find_ignoring_case(drive_root, backup_dir);
-  if (!scratch_put_back_sets(found.empty() ? fs::path(drive_root) / std::string(backup_dir.substr(1)) : found))
-    return refuse("backup", "cannot watch the backup folder");
+  const fs::path sets = found.empty() ? fs::path(drive_root) / std::string(backup_dir.substr(1)) : found;
+  if (!scratch_put_back_sets(sets)) return refuse("backup", "cannot watch the backup folder");
   ToolDrives drives;
   if (!drives.open() || !drives.set_drive('c', drive_root))
     return refuse("backup", "cannot prepare the drives for " + drive_root);
   drives.open_messages(drive_root);
-  if (!run_engine('C')) return refuse("backup", "no set was written");
+  const bool written = run_engine('C');
+  scratch_sets_settled(sets);
+  if (!written) return refuse("backup", "no set was written");
   std::printf("%s written to %s\n", backup_state().set_name.str().c_str(),
               (fs::path(drive_root) / std::string(backup_dir.substr(1))).c_str());
   return 0;
@@ -162,6 +164,7 @@ bool write_set(const fs::path& out, long number) {
   platform::set_file_mode(platform::FileMode::read_only);
   set_fixed_set_number(static_cast<int32_t>(number));
   const bool written = run_engine('D');
+  scratch_sets_settled(out);
   set_fixed_set_number(-1);
   platform::set_file_mode(mode);
   if (written) keep_old_names(out, name, old);

@@ -23,15 +23,22 @@ int pipe_out = -1;
 pid_t helper = -1;
 
 // Puts back the kept sets of a backup folder, unless another run holds the folder's lock: that
-// run has put them back itself when it took the lock.
+// run has put them back itself when it took the lock. The lock of the tool that just ended may
+// take a moment to be let go of after its pipe closed: it is tried for up to two seconds.
 void put_back_sets_unless_locked(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) put_back_kept_sets_in(folder);
+  for (int tries = 0; tries < 100; ++tries) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      put_back_kept_sets_in(folder);
+      break;
+    }
+    usleep(20000);
+  }
   close(fd);
 }
 
-// Records on the pipe: '+', '-' or 'K', the path, a NUL byte.
+// Records on the pipe: '+', '-', 'K' or 'k', the path, a NUL byte.
 [[noreturn]] void helper_main(int in) {
   // A Ctrl-C or hangup sent to the tool's process group must not stop the cleaning.
   signal(SIGINT, SIG_IGN);
@@ -67,6 +74,7 @@ void put_back_sets_unless_locked(const std::string& folder) {
       if (record[0] == '+') paths.insert(record.substr(1));
       if (record[0] == '-') paths.erase(record.substr(1));
       if (record[0] == 'K') backup_folders.insert(record.substr(1));
+      if (record[0] == 'k') backup_folders.erase(record.substr(1));
     }
   }
   for (const auto& folder : backup_folders) put_back_sets_unless_locked(folder);
@@ -116,6 +124,10 @@ bool send(char op, const fs::path& p) {
 bool scratch_add(const fs::path& p) { return start_helper() && send('+', p); }
 
 bool scratch_put_back_sets(const fs::path& folder) { return start_helper() && send('K', folder); }
+
+void scratch_sets_settled(const fs::path& folder) {
+  if (pipe_out >= 0) send('k', folder);
+}
 
 void scratch_drop(const fs::path& p) {
   if (pipe_out >= 0) send('-', p);
