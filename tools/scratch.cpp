@@ -146,7 +146,8 @@ void scratch_finish() {
 fs::path scratch_folder(const std::string& prefix, const fs::path& parent) {
   std::error_code ec;
   const fs::path in = parent.empty() ? fs::temp_directory_path(ec) : parent;
-  if (in.empty()) return {};
+  // The helper first: a kill between making the folder and registering it would leave it.
+  if (in.empty() || !start_helper()) return {};
   std::string tmpl = (in / (prefix + "-XXXXXX")).string();
   if (mkdtemp(tmpl.data()) == nullptr) return {};
   const fs::path made = tmpl;
