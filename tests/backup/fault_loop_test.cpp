@@ -238,7 +238,7 @@ TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
       if (!replaced) {
         EXPECT_TRUE(!drives.exists('C', "WTELMORD/TMR/STAMM.DAT") ||
                     drives.read('C', "WTELMORD/TMR/STAMM.DAT") == "old");
-        if (drives.exists('C', "WTELMORD/TMR/STAMM.DAT")) ++whole_after_failure;
+        if (!run.persistent && drives.exists('C', "WTELMORD/TMR/STAMM.DAT")) ++whole_after_failure;
       }
       // Every other file is the old one or the set's whole one, never a part; the master
       // file comes last, so it is never the set's beside an old file.
