@@ -23,6 +23,7 @@
 #include "tools/host_files.h"
 #include "tools/pdf_document.h"
 #include "tools/scratch.h"
+#include "tools/tool_drives.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,7 @@ std::string write_demo_data(const fs::path& tmr) {
   if (fs::exists(st) && !fs::is_directory(st)) return tmr.string() + " is not a folder";
   fs::create_directories(tmr, ec);
   if (ec) return "cannot make the folder " + tmr.string() + ": " + ec.message();
+  if (std::string why = lock_for_writing(tmr); !why.empty()) return why;
   for (const auto& [name, bytes] : make_demo_data())
     if (std::string why = write_host_file(tmr / name, bytes); !why.empty())
       return "cannot write " + (tmr / name).string() + ": " + why;
@@ -171,6 +173,9 @@ int demo(Args& args) {
   const fs::path src = fs::absolute(args.size() == 3 ? args[2] : TELMOR_MEDIUM_SOURCES);
   if (std::string why = sources_problem(src); !why.empty()) return refuse("demo", why);
   if (std::string why = out_problem(out, src, force); !why.empty()) return refuse("demo", why);
+  std::error_code exists_ec;
+  if (fs::exists(fs::symlink_status(out, exists_ec)))
+    if (std::string why = lock_for_writing(out); !why.empty()) return refuse("demo", why);
 
   std::error_code ec;
   fs::create_directories(out.parent_path(), ec);

@@ -50,6 +50,7 @@ release() { exec 9<&-; }
 # Every writing command, refused while its folder is locked: command | folder locked.
 "$tool" restore sets/TMR00001 root >/dev/null || fail "restore into a new root"
 mkdir -p out && "$tool" backup a out 1 >/dev/null || fail "backup into out"
+"$tool" demo medium >/dev/null || fail "demo"
 while IFS='|' read -r what folder; do
   before=$(snapshot "$folder")
   hold "$folder"
@@ -65,6 +66,8 @@ restore --force sets/TMR00002 root|root
 backup root|root
 backup --force a out 1|out
 backup b out 2|out
+demo-data root/WTELMORD/TMR|root/WTELMORD/TMR
+demo --force medium|medium
 ROWS
 echo "locked folders refused"
 
