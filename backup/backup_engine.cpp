@@ -13,6 +13,7 @@
 #include "backup/progress.h"
 #include "backup/medium.h"
 #include "backup/set_format.h"
+#include "platform/cp1252.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "platform/record_file.h"
@@ -20,6 +21,7 @@
 #include "runtime/message_numbers.h"
 #include "runtime/messages.h"
 #include "runtime/run_state.h"
+#include "runtime/ui.h"
 #include "runtime/utilities.h"
 
 namespace {
@@ -75,8 +77,9 @@ void release_data_files() {
 
 // Opens the sequence file and reads its record; a missing or unreadable one is created with
 // zeros and opened again. It stays open until the set is written. A record whose number no
-// backup can have stored counts as unreadable: cut to eight characters, its successors would
-// all name one set and overwrite it backup after backup.
+// backup can have stored is marked damaged: counting on from it, or from 0, would replace sets
+// that are not the oldest; the number comes from the sets in the backup folder instead
+// (number_after_highest_set).
 void open_sequence_file() {
   BackupState& b = backup_state();
   uint8_t record[sequence_record_size] = {};
@@ -85,7 +88,9 @@ void open_sequence_file() {
   platform::reset(b.sequence_file);
   platform::read_record(b.sequence_file, record);
   const bool readable = platform::take_io_result() == 0;
-  if (!readable || !sequence_number_usable(decode_sequence(record).last_number)) {
+  b.sequence_damaged = readable && !sequence_number_usable(decode_sequence(record).last_number);
+  // A damaged record stays as it is until a set was written: zeros would look sound to the next run.
+  if (!readable) {
     uint8_t zeros[sequence_record_size] = {};
     platform::close(b.sequence_file);
     platform::rewrite(b.sequence_file);
@@ -96,6 +101,33 @@ void open_sequence_file() {
   }
   rs().io_code = platform::take_io_result();
   b.sequence = decode_sequence(record);
+}
+
+// A damaged sequence record: the numbering goes on after the highest set in the backup folder
+// (after 9999 as after a sound 9999: the stored number is 1), and the log says so.
+void number_after_highest_set() {
+  BackupState& b = backup_state();
+  const std::string folder = set_folder();
+  std::vector<std::string> names;
+  platform::folder_names(folder, names);
+  platform::clear_io_result();
+  int32_t highest = 0;
+  for (const auto& name : names) {
+    const std::string upper = upper_ascii(name);
+    if (upper.size() != 12 || upper.compare(0, short_name.size(), short_name) != 0) continue;
+    if (upper.compare(8, 4, ".001") != 0 && upper.compare(8, 4, ".W01") != 0) continue;
+    int32_t number = 0;
+    bool digits = true;
+    for (std::size_t i = short_name.size(); i < 8; ++i) {
+      digits = digits && upper[i] >= '0' && upper[i] <= '9';
+      number = number * 10 + (upper[i] - '0');
+    }
+    if (digits && number <= 9999) highest = std::max(highest, number);
+  }
+  b.sequence.last_number = highest == 9999 ? next_last_number(9998) : highest;
+  ui().note("sequence file " + std::string(sequence_path) + " damaged: the highest set in " + folder +
+            " is " + std::to_string(highest) + ", the backup writes set " +
+            std::to_string(b.sequence.last_number + 1));
 }
 
 // Counting pass: progress units of the whole set; a missing optional file is created empty.
@@ -231,12 +263,24 @@ bool copy_files(uint8_t& count) {
   return write_run(run);
 }
 
-// Replaces a set of the same number by the new one. Between the steps no listable set of the
-// number exists: the old data file goes first, the new directory comes before the new data file.
+// The old files of a reused number while the new set takes their place.
+std::string kept_base() { return set_folder() + "\\" + backup_kept_name(backup_state().set_name.str()); }
+
+// Renames `from` to `to` when it is there; 0 or a code.
+int move_if_there(const std::string& from, const std::string& to) {
+  const int code = platform::rename_file(from, to);
+  return code == platform::file_not_found ? 0 : code;
+}
+
+// Replaces a set of the same number by the new one. The old files are kept aside until the new
+// pair stands: the data file goes aside first and the new one comes in last, so that whenever
+// the set's data file is missing its kept files are the whole set (put_back_kept_sets).
 bool put_set_in_place() {
   RunState& s = rs();
-  s.io_code = platform::erase_file(data_file_name(set_base()));
-  if (s.io_code == platform::file_not_found) s.io_code = 0;
+  s.io_code = move_if_there(data_file_name(set_base()), data_file_name(kept_base()));
+  if (s.io_code == 0)
+    s.io_code = move_if_there(directory_file_name(set_base()), directory_file_name(kept_base()));
+  if (s.io_code == 0) s.io_code = platform::sync_folder(set_folder());
   if (s.io_code == 0) {
     s.io_code = platform::rename_file(directory_file_name(temp_base()), directory_file_name(set_base()));
     backup_state().renamed_into_place = s.io_code == 0;
@@ -244,7 +288,11 @@ bool put_set_in_place() {
   if (s.io_code == 0)
     s.io_code = platform::rename_file(data_file_name(temp_base()), data_file_name(set_base()));
   if (s.io_code == 0) s.io_code = platform::sync_folder(set_folder());
-  return s.io_code == 0;
+  if (s.io_code != 0) return false;
+  platform::erase_file(data_file_name(kept_base()));
+  platform::erase_file(directory_file_name(kept_base()));
+  platform::clear_io_result();
+  return true;
 }
 
 // The data file and the directory must be on the disk before the set may count as written.
@@ -276,10 +324,13 @@ void remove_new_set() {
   platform::close(b.set_data_file);
   if (b.data_file_created) platform::erase_file(data_file_name(temp_base()));
   if (b.directory_file_created) platform::erase_file(directory_file_name(temp_base()));
+  // The new files that took the set's names go; the old set comes back from aside.
   if (b.renamed_into_place) {
     platform::erase_file(data_file_name(set_base()));
-    platform::erase_file(directory_file_name(set_base()));
+    if (!platform::file_exists(directory_file_name(kept_base())))
+      platform::erase_file(directory_file_name(set_base()));
   }
+  put_back_kept_sets(b.medium_drive);
   platform::close(b.sequence_file);
   rs().io_code = platform::take_io_result();
 }
@@ -320,6 +371,47 @@ void set_fixed_set_number(int32_t number) { backup_state().fixed_set_number = nu
 
 std::string backup_temp_name(const std::string& set_name) { return "~" + set_name; }
 
+std::string backup_kept_name(const std::string& set_name) { return "~~" + set_name; }
+
+std::string kept_set_name(std::string_view file_name) {
+  const std::string upper = upper_ascii(std::string(file_name));
+  const std::string prefix = backup_kept_name(std::string(short_name));
+  if (upper.size() != prefix.size() + 9 || upper.compare(0, prefix.size(), prefix) != 0) return {};
+  const std::string set_name = upper.substr(2, 8);
+  const std::string ext = upper.substr(10);
+  if (ext != ".001" && ext != ".W01") return {};
+  for (std::size_t i = short_name.size(); i < set_name.size(); ++i)
+    if (set_name[i] < '0' || set_name[i] > '9') return {};
+  return set_name;
+}
+
+void put_back_kept_sets(char drive) {
+  const std::string folder = std::string(1, drive) + ":" + std::string(backup_dir);
+  std::vector<std::string> names;
+  platform::folder_names(folder, names);
+  std::vector<std::string> sets;
+  for (const auto& name : names) {
+    const std::string set_name = kept_set_name(name);
+    if (!set_name.empty() && std::find(sets.begin(), sets.end(), set_name) == sets.end())
+      sets.push_back(set_name);
+  }
+  for (const auto& set_name : sets) {
+    const std::string base = folder + "\\" + set_name;
+    const std::string kept = folder + "\\" + backup_kept_name(set_name);
+    if (platform::file_exists(data_file_name(base))) {
+      // The new set stands whole: what was kept is no longer needed.
+      platform::erase_file(data_file_name(kept));
+      platform::erase_file(directory_file_name(kept));
+    } else {
+      // The directory first, the data file last: until it is back, the kept files stay the set.
+      move_if_there(directory_file_name(kept), directory_file_name(base));
+      move_if_there(data_file_name(kept), data_file_name(base));
+    }
+  }
+  platform::sync_folder(folder);
+  platform::clear_io_result();
+}
+
 void set_directory_entry(int index, uint16_t block_count, uint16_t record_size, uint8_t flags,
                          const std::string& path) {
   put_directory_entry(backup_state().set_directory.data(), index, block_count, record_size, flags, path);
@@ -351,6 +443,7 @@ void prepare_backup_target() {
     if (s.exit_key == 27) return;
     platform::make_dir(std::string(1, b.medium_drive) + ":" + std::string(backup_dir));
     platform::clear_io_result();
+    put_back_kept_sets(b.medium_drive);
     const int64_t free = platform::free_space(b.medium_drive);
     // A drive whose free space cannot be told is tried; a full one fails at a block write.
     if (free < 0 || free - directory_reserve >= space_needed()) break;
@@ -359,6 +452,7 @@ void prepare_backup_target() {
     show_info(info_more_space_wanted, 0, true);
     if (s.exit_key == 27) return;
   }
+  if (b.sequence_damaged && b.fixed_set_number < 0) number_after_highest_set();
   b.set_name = make_set_name(b.fixed_set_number >= 0 ? b.fixed_set_number : b.sequence.last_number + 1);
   platform::clear_io_result();
   platform::assign(b.set_data_file, data_file_name(temp_base()), backup_block_size);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Runs inside the backup window. run_ok 1 when the set was written and the sequence updated.
 void run_backup();
@@ -29,5 +30,13 @@ int64_t backup_space_needed();
 void set_fixed_set_number(int32_t number);
 // The name of a set's files while the backup writes them ("~TMR00003"): no listing shows it.
 std::string backup_temp_name(const std::string& set_name);
+// The name under which a reused number's old files wait until the new set stands ("~~TMR00003").
+std::string backup_kept_name(const std::string& set_name);
+// The set name ("TMR00003") of a kept file's name in any letter case, or empty.
+std::string kept_set_name(std::string_view file_name);
+// Ends what a backup that was stopped while replacing a set left in the backup folder of
+// `drive`: where the set's data file stands, the new set is whole and the kept files go; where it
+// is missing, the kept files are the set and take their names back.
+void put_back_kept_sets(char drive);
 // The fewest records of `record_size` bytes a full block of `block_size` bytes holds.
 int64_t fewest_records_per_block(uint32_t block_size, uint32_t record_size);

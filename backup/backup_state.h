@@ -36,9 +36,14 @@ struct BackupState {
   // engine.
   platform::RecordFile set_data_file;
 
+  // Set when nobody chooses the set (an unattended installation): the restore may replace only
+  // data files that hold the set's bytes already.
+  bool replace_only_same_data = false;
+
   // The backup engine's run
   platform::RecordFile sequence_file;  // kept open from the start of a backup to its end
   SequenceRecord sequence;
+  bool sequence_damaged = false;  // its number cannot be right: the folder's sets tell the next
   bool data_file_created = false;
   bool directory_file_created = false;
   bool renamed_into_place = false;  // the new set's files carry the set's own names

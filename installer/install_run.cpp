@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "backup/backup_state.h"
 #include "backup/backup_window.h"
 #include "conversion/data_files.h"
 #include "conversion/umsetzrout.h"
@@ -106,7 +107,10 @@ bool give_demonstration_data() {
   rs().io_code = try_master_file();
   if (rs().io_code == 0) return true;
   rs().restore_unattended = 1;
+  // Without a person in front of the run nobody chose to replace data the folder holds.
+  backup_state().replace_only_same_data = !ui().paces_for_a_person();
   run_backup_window(title_demo_data, false, false, demo_drive);
+  backup_state().replace_only_same_data = false;
   if (rs().run_ok == 0) return false;
   rs().io_code = try_master_file();
   return rs().io_code == 0;

@@ -25,6 +25,7 @@
 #include "runtime/text.h"
 #include "tools/command.h"
 #include "tools/host_files.h"
+#include "tools/kept_sets.h"
 #include "tools/medium_sums.h"
 #include "tools/scratch.h"
 #include "tools/tool_drives.h"
@@ -88,11 +89,17 @@ int backup_in_place(const std::string& drive_root) {
   if (std::string why = folder_problem(drive_root); !why.empty()) return refuse("backup", why);
   if (find_data_folder(drive_root).empty())
     return refuse("backup", drive_root + " holds no folder WTELMORD\\TMR");
+  if (std::string why = lock_for_writing(drive_root); !why.empty()) return refuse("backup", why);
+  const fs::path found = find_ignoring_case(drive_root, backup_dir);
+  const fs::path sets = found.empty() ? fs::path(drive_root) / std::string(backup_dir.substr(1)) : found;
+  if (!scratch_put_back_sets(sets)) return refuse("backup", "cannot watch the backup folder");
   ToolDrives drives;
   if (!drives.open() || !drives.set_drive('c', drive_root))
     return refuse("backup", "cannot prepare the drives for " + drive_root);
   drives.open_messages(drive_root);
-  if (!run_engine('C')) return refuse("backup", "no set was written");
+  const bool written = run_engine('C');
+  scratch_sets_settled(sets);
+  if (!written) return refuse("backup", "no set was written");
   std::printf("%s written to %s\n", backup_state().set_name.str().c_str(),
               (fs::path(drive_root) / std::string(backup_dir.substr(1))).c_str());
   return 0;
@@ -158,6 +165,7 @@ bool write_set(const fs::path& out, long number) {
   platform::set_file_mode(platform::FileMode::read_only);
   set_fixed_set_number(static_cast<int32_t>(number));
   const bool written = run_engine('D');
+  scratch_sets_settled(out);
   set_fixed_set_number(-1);
   platform::set_file_mode(mode);
   if (written) keep_old_names(out, name, old);
@@ -181,8 +189,12 @@ int cmd_backup(Args& args) {
                                   std::to_string(max_set_number) + ", not \"" + args[3] + "\"");
   }
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(out, ec)))
+  const bool out_existed = fs::exists(fs::symlink_status(out, ec));
+  if (out_existed) {
     if (std::string why = folder_problem(out); !why.empty()) return refuse("backup", why);
+    if (std::string why = lock_for_writing(out); !why.empty()) return refuse("backup", why);
+    put_back_kept_sets_in(out);
+  }
   const auto existing = sets_in(out);
   if (!number) {
     number = existing.empty() ? 0 : existing.rbegin()->first + 1;
@@ -194,6 +206,9 @@ int cmd_backup(Args& args) {
   }
   fs::create_directories(out, ec);
   if (ec) return refuse("backup", "cannot make the folder " + out.string() + ": " + ec.message());
+  if (!out_existed)
+    if (std::string why = lock_for_writing(out); !why.empty()) return refuse("backup", why);
+  if (!scratch_put_back_sets(fs::absolute(out))) return refuse("backup", "cannot watch " + out.string());
 
   ToolDrives drives;
   if (!drives.open() || !prepare_copy_drives(drives, data, fs::absolute(out), *number))
@@ -287,8 +302,10 @@ int cmd_restore(Args& args) {
 
   std::error_code ec;
   const bool root_existed = fs::exists(fs::symlink_status(root, ec));
-  if (root_existed)
+  if (root_existed) {
     if (std::string why = folder_problem(args[2]); !why.empty()) return refuse("restore", why);
+    if (std::string why = lock_for_writing(root); !why.empty()) return refuse("restore", why);
+  }
   fs::path data = root_existed ? find_data_folder(root) : fs::path();
   if (!data.empty() && !force && !fs::is_empty(data, ec))
     return refuse("restore", args[2] + "'s folder WTELMORD\\TMR holds files already (--force writes "
@@ -314,6 +331,13 @@ int cmd_restore(Args& args) {
     return refuse("restore", why);
   };
   if (make_ec) return failed("cannot make the folder " + data.string() + ": " + make_ec.message());
+  if (!root_existed) {
+    // A run that made the root at the same moment may hold it now: what is there is its.
+    if (std::string why = lock_for_writing(root); !why.empty()) {
+      scratch_drop(made);
+      return refuse("restore", why);
+    }
+  }
   ToolDrives drives;
   if (!drives.open() || !prepare_restore_drives(drives, set, *number, fs::absolute(root)))
     return failed("cannot prepare the drives for " + args[2]);

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "installer/archive_format.h"
+#include "platform/cp1252.h"
 #include "runtime/constants.h"
 #include "runtime/text.h"
 #include "tools/command.h"
@@ -22,6 +24,7 @@
 #include "tools/medium_sums.h"
 #include "tools/pdf_document.h"
 #include "tools/scratch.h"
+#include "tools/tool_drives.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +80,7 @@ std::string write_demo_data(const fs::path& tmr) {
   if (fs::exists(st) && !fs::is_directory(st)) return tmr.string() + " is not a folder";
   fs::create_directories(tmr, ec);
   if (ec) return "cannot make the folder " + tmr.string() + ": " + ec.message();
+  if (std::string why = lock_for_writing(tmr); !why.empty()) return why;
   for (const auto& [name, bytes] : make_demo_data())
     if (std::string why = write_host_file(tmr / name, bytes); !why.empty())
       return "cannot write " + (tmr / name).string() + ": " + why;
@@ -97,8 +101,32 @@ std::string sources_problem(const fs::path& src) {
   return {};
 }
 
+// True when `name` is one of the files a demonstration medium consists of: the two archive
+// files, a document, a file of the example set.
+bool is_medium_file_name(const std::string& name) {
+  const std::string upper = upper_ascii(name);
+  return name == archive_directory_name || name == archive_stream_name || upper.ends_with(".PDF") ||
+         upper == "TMR00000.001" || upper == "TMR00000.W01";
+}
+
+// Empty when `out` holds a medium the tool made (its archive files, and nothing but the files of
+// a medium), else what else it holds: only such a folder may be replaced.
+std::string not_a_medium(const fs::path& out) {
+  std::error_code ec;
+  int archive_files = 0;
+  for (const auto& e : fs::directory_iterator(out, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!e.is_regular_file(ec) || e.is_symlink(ec) || !is_medium_file_name(name))
+      return out.string() + " holds " + name + ", which is not a file of a medium";
+    if (name == archive_directory_name || name == archive_stream_name) ++archive_files;
+  }
+  if (ec) return "cannot read " + out.string() + ": " + ec.message();
+  if (archive_files != 2) return out.string() + " holds no installation archive";
+  return {};
+}
+
 // Empty when the finished medium may take `out`'s place: nothing there yet, an empty folder,
-// or with --force a folder with other files.
+// or with --force a folder that holds a medium.
 std::string out_problem(const fs::path& out, const fs::path& src, bool force) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(out, ec);
@@ -107,8 +135,11 @@ std::string out_problem(const fs::path& out, const fs::path& src, bool force) {
   if (!fs::is_directory(st)) return out.string() + " exists and is not a folder";
   const fs::path rel = fs::weakly_canonical(src, ec).lexically_relative(fs::weakly_canonical(out, ec));
   if (!rel.empty() && *rel.begin() != "..") return "the sources " + src.string() + " lie in " + out.string();
-  if (fs::is_empty(out, ec) || force) return {};
-  return out.string() + " is not empty; --force replaces it with the medium";
+  if (fs::is_empty(out, ec)) return {};
+  if (!force) return out.string() + " is not empty; --force replaces it with the medium";
+  if (std::string why = not_a_medium(out); !why.empty())
+    return why + "; --force replaces only an empty folder or a medium";
+  return {};
 }
 
 // Moves the finished `build` to `out`; what was at `out` is removed afterwards.
@@ -122,6 +153,11 @@ std::string put_in_place(const fs::path& build, const fs::path& out, bool force)
   // `build` now holds what was at `out`; it stays registered, so a kill here still removes it.
   if (renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) != 0)
     return std::strerror(errno);
+  // What was filled in meanwhile goes only when it is a medium too; else it comes back.
+  if (std::string why = not_a_medium(build); !why.empty()) {
+    renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE);
+    return out.string() + " was filled meanwhile and " + why.substr(build.string().size() + 1);
+  }
   std::error_code ec;
   fs::remove_all(build, ec);
   return {};
@@ -138,6 +174,9 @@ int demo(Args& args) {
   const fs::path src = fs::absolute(args.size() == 3 ? args[2] : TELMOR_MEDIUM_SOURCES);
   if (std::string why = sources_problem(src); !why.empty()) return refuse("demo", why);
   if (std::string why = out_problem(out, src, force); !why.empty()) return refuse("demo", why);
+  std::error_code exists_ec;
+  if (fs::exists(fs::symlink_status(out, exists_ec)))
+    if (std::string why = lock_for_writing(out); !why.empty()) return refuse("demo", why);
 
   std::error_code ec;
   fs::create_directories(out.parent_path(), ec);
@@ -183,7 +222,8 @@ const CommandRegistrar demo_command(
     "Builds the demonstration medium (archive, documents as PDF, example backup set TMR00000)\n"
     "from MEDIUM_SOURCES (default: the project's medium/ folder) in a new folder beside OUTDIR,\n"
     "which takes OUTDIR's place when it is whole. An OUTDIR that holds files is replaced only\n"
-    "with --force; a file or a link as OUTDIR is refused.",
+    "with --force, and only when it holds a medium (its archive files and nothing but a medium's\n"
+    "files); a file or a link as OUTDIR is refused.",
     "demo --force build/medium/demo medium", "--force", demo);
 const CommandRegistrar demo_data_command(
     "demo-data", "DIR", "Writes the demonstration data files (STAMM.DAT ...) into DIR, made when missing.",

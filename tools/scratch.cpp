@@ -2,6 +2,7 @@
 #include "tools/scratch.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <set>
 #include <system_error>
 
+#include "tools/kept_sets.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,7 +22,23 @@ namespace {
 int pipe_out = -1;
 pid_t helper = -1;
 
-// Records on the pipe: '+' or '-', the path, a NUL byte.
+// Puts back the kept sets of a backup folder, unless another run holds the folder's lock: that
+// run has put them back itself when it took the lock. The lock of the tool that just ended may
+// take a moment to be let go of after its pipe closed: it is tried for up to two seconds.
+void put_back_sets_unless_locked(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  for (int tries = 0; tries < 100; ++tries) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      put_back_kept_sets_in(folder);
+      break;
+    }
+    usleep(20000);
+  }
+  close(fd);
+}
+
+// Records on the pipe: '+', '-', 'K' or 'k', the path, a NUL byte.
 [[noreturn]] void helper_main(int in) {
   // A Ctrl-C or hangup sent to the tool's process group must not stop the cleaning.
   signal(SIGINT, SIG_IGN);
@@ -39,7 +58,7 @@ pid_t helper = -1;
     }
   }
   close_range(4, ~0u, 0);
-  std::set<std::string> paths;
+  std::set<std::string> paths, backup_folders;
   std::string pending;
   char chunk[4096];
   for (;;) {
@@ -54,8 +73,11 @@ pid_t helper = -1;
       if (record.size() < 2) continue;
       if (record[0] == '+') paths.insert(record.substr(1));
       if (record[0] == '-') paths.erase(record.substr(1));
+      if (record[0] == 'K') backup_folders.insert(record.substr(1));
+      if (record[0] == 'k') backup_folders.erase(record.substr(1));
     }
   }
+  for (const auto& folder : backup_folders) put_back_sets_unless_locked(folder);
   for (const auto& p : paths) {
     std::error_code ec;
     fs::remove_all(p, ec);  // links inside are removed, not followed
@@ -101,6 +123,12 @@ bool send(char op, const fs::path& p) {
 
 bool scratch_add(const fs::path& p) { return start_helper() && send('+', p); }
 
+bool scratch_put_back_sets(const fs::path& folder) { return start_helper() && send('K', folder); }
+
+void scratch_sets_settled(const fs::path& folder) {
+  if (pipe_out >= 0) send('k', folder);
+}
+
 void scratch_drop(const fs::path& p) {
   if (pipe_out >= 0) send('-', p);
 }
@@ -118,7 +146,8 @@ void scratch_finish() {
 fs::path scratch_folder(const std::string& prefix, const fs::path& parent) {
   std::error_code ec;
   const fs::path in = parent.empty() ? fs::temp_directory_path(ec) : parent;
-  if (in.empty()) return {};
+  // The helper first: a kill between making the folder and registering it would leave it.
+  if (in.empty() || !start_helper()) return {};
   std::string tmpl = (in / (prefix + "-XXXXXX")).string();
   if (mkdtemp(tmpl.data()) == nullptr) return {};
   const fs::path made = tmpl;

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "platform/drives.h"
+#include "platform/filesys.h"
+#include "platform/io_result.h"
 #include "runtime/catalogue.h"
 #include "runtime/catalogue_format.h"
 #include "runtime/constants.h"
@@ -64,4 +66,15 @@ void ToolDrives::open_messages(const fs::path& data_drive) {
   const CatalogueSource parsed = parse_catalogue_source(own_catalogue_source);
   if (parsed.ok() && write_host_file(messages / "text.txt", encode_catalogue(parsed.records)).empty())
     open_catalogue("T:\\");
+}
+
+std::string lock_for_writing(const fs::path& folder) {
+  ToolDrives drives;
+  if (!drives.open() || !drives.set_drive('l', folder))
+    return "cannot prepare the drives to lock " + folder.string();
+  const int code = platform::lock_folder("L:\\");
+  if (code == 0) return {};
+  if (code == platform::sharing_violation)
+    return folder.string() + " is in use by a setup or another run of telmor-medium; try again when it has ended";
+  return "cannot lock " + folder.string() + " (code " + std::to_string(code) + ")";
 }

@@ -31,3 +31,8 @@ class ToolDrives {
 // The entry below `root` that a root-relative DOS path ("\\WTELMORD\\TMR\\") names, as the program
 // finds it (platform::find_below); empty when a part is missing.
 std::filesystem::path find_ignoring_case(const std::filesystem::path& root, std::string_view dos_path);
+
+// Takes the lock that the setup takes on its target drive's root, here on `folder`, held until
+// the tool ends: two runs that write into one folder, of the tool or the setup, never interleave.
+// Empty, or why it was not taken (the folder named).
+std::string lock_for_writing(const std::filesystem::path& folder);

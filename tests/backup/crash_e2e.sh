@@ -2,7 +2,8 @@
 # Crash consistency of the backup: telmor-medium backup is killed (SIGKILL) at every one of its
 # file operations in turn, and by kill -9 from outside at random moments. After every crash the
 # sequence file may only name a set that is whole, and the next backup must succeed. A backup
-# that reuses an existing number is killed the same way: every set the restore lists stays whole.
+# that reuses an existing number is killed the same way: the set of that number stays whole, the
+# old one or the new one, and every set the restore lists stays whole.
 # Usage: crash_e2e.sh BUILD_DIR
 set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
@@ -86,6 +87,18 @@ rm -f "$ROOT"/WSICH-TELMORD/TMR0000[2-9].* "$ROOT"/WSICH-TELMORD/TMR000[1-9][0-9
 "$TOOL" demo-data "$ROOT/WTELMORD/TMR" >/dev/null
 check_listable_sets "the backups before"
 
+# After a kill of a backup reusing number 1: once the tool's helper has put back what the run
+# kept aside, set 1 is there and whole, the old one or the new one; never lost.
+set1_whole() {
+  local deadline=$((SECONDS + 60))
+  while ls "$ROOT"/WSICH-TELMORD | grep -q '^~~TMR'; do
+    [ $SECONDS -lt $deadline ] || fail "after $1 the kept files of set 1 stayed for 60 s"
+    sleep 0.01
+  done
+  [ -e "$ROOT/WSICH-TELMORD/TMR00001.001" ] || fail "after $1 set 1 has no data file: $(ls "$ROOT/WSICH-TELMORD")"
+  check_listable_sets "$1"
+}
+
 # Before each run: the sequence restarts at 0 while set 1 exists, and the data change.
 restart_sequence() {
   printf '\0%.0s' $(seq 24) >"$ROOT/WTELMORD/ss.dat"
@@ -96,5 +109,5 @@ restart_sequence() {
   # Other bytes, the same size: every run has as many operations as the last.
   head -c 608 /dev/urandom | dd of="$ROOT/WTELMORD/TMR/STAMM.DAT" bs=608 count=1 conv=notrunc status=none
 }
-crash_each_operation " of a backup reusing number 1" restart_sequence check_listable_sets
+crash_each_operation " of a backup reusing number 1" restart_sequence set1_whole
 echo "ok"

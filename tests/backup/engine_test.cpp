@@ -4,10 +4,12 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include "backup/backup_engine.h"
@@ -18,6 +20,7 @@
 #include "backup/set_format.h"
 #include "platform/fault.h"
 #include "platform/filesys.h"
+#include "platform/io_result.h"
 #include "platform/record_file.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
@@ -219,6 +222,82 @@ TEST_F(EngineTest, AfterSet9999TheMessageNamesOne) {
   EXPECT_EQ(last_number(), 1);
 }
 
+// A sequence record no backup can have written never leads to replacing a set: the numbering
+// goes on after the highest set in the backup folder, and the log says so. A sound record counts
+// on as it says, 9998 to set 9999.
+TEST_F(EngineTest, ADamagedSequenceNumberGoesOnAfterTheHighestSet) {
+  const struct {
+    int32_t stored;
+    const char* sets;  // numbers present in the backup folder before
+    int written;
+    bool noted;
+  } cases[] = {
+      {9999, "1 7", 8, true},     {-1, "1 7", 8, true},      {10000, "1 7", 8, true},
+      {123456, "", 1, true},      {-5, "3 9999", 2, true},   {9998, "1 7", 9999, false},
+      {3, "1 7", 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + " with sets " + c.sets);
+    namespace fs = std::filesystem;
+    fs::remove_all(drives.host('D', "WSICH-TELMORD"));
+    drives.mkdir('D', "WSICH-TELMORD");
+    std::istringstream numbers(c.sets);
+    for (int n; numbers >> n;) {
+      drives.write('D', "WSICH-TELMORD/" + make_set_name(n) + ".001", "old set");
+      drives.write('D', "WSICH-TELMORD/" + make_set_name(n) + ".W01", "old directory");
+    }
+    put_data(varied_data());
+    put_sequence(c.stored);
+    reset_run();
+    rs().data_drive = "C:";
+    backup_to('D');
+    ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+    EXPECT_EQ(backup_state().set_name.str(), make_set_name(c.written));
+    std::istringstream again(c.sets);
+    for (int n; again >> n;)
+      if (n != c.written) { EXPECT_EQ(drives.read('D', "WSICH-TELMORD/" + make_set_name(n) + ".001"), "old set") << n; }
+    EXPECT_EQ(last_number(), next_last_number(c.written - 1));
+    EXPECT_EQ(sui.of_kind("note").size(), c.noted ? 1u : 0u);
+    sui.events.clear();
+  }
+}
+
+// A backup stopped while it replaced a set left the old files aside ("~~TMR00001"): the next
+// backup ends the swap before anything else. Without the set's data file the kept files are the
+// set; beside it, the new set stood whole and they go.
+TEST_F(EngineTest, TheNextBackupPutsAKeptSetBack) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> before;
+    std::string dir_after, data_after;
+  } cases[] = {
+      {"data file aside", {{"~~TMR00001.001", "old"}, {"TMR00001.W01", "old dir"}}, "old dir", "old"},
+      {"both aside, new directory in",
+       {{"~~TMR00001.001", "old"}, {"~~tmr00001.w01", "old dir"}, {"TMR00001.W01", "new dir"}},
+       "old dir", "old"},
+      {"new set whole", {{"~~TMR00001.001", "old"}, {"~~TMR00001.W01", "old dir"}, {"TMR00001.W01", "new dir"},
+                         {"TMR00001.001", "new"}}, "new dir", "new"},
+  };
+  put_data(varied_data());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(drives.host('D', "WSICH-TELMORD"));
+    drives.mkdir('D', "WSICH-TELMORD");
+    for (const auto& [name, bytes] : c.before) drives.write('D', "WSICH-TELMORD/" + name, bytes);
+    put_sequence(4);
+    reset_run();
+    rs().data_drive = "C:";
+    backup_to('D');
+    ASSERT_EQ(rs().run_ok, 1);
+    EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00001.W01"), c.dir_after);
+    EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00001.001"), c.data_after);
+    std::vector<std::string> names;
+    platform::folder_names("D:\\WSICH-TELMORD", names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"TMR00001.001", "TMR00001.W01", "TMR00005.001", "TMR00005.W01"}));
+  }
+}
+
 TEST_F(EngineTest, MissingSequenceFileIsCreatedByTheBackup) {
   put_data(varied_data());
   backup_to('D');
@@ -418,7 +497,9 @@ std::size_t block_offset(const SetDirectory& dir, int j) {
   return blocks * 20480;
 }
 
-TEST_F(RestoreTest, DamagedOrShortDataFileEndsWithTheMasterFileDeleted) {
+// A damaged set is found before any file is replaced: the data folder stays as it was, master
+// file included.
+TEST_F(RestoreTest, DamagedOrShortDataFileLeavesTheDataFolderWhole) {
   make_demonstration_set();
   const std::string good = drives.read('C', set_file(0, ".001"));
   std::string raw_dir = drives.read('C', set_file(0, ".W01"));
@@ -453,7 +534,7 @@ TEST_F(RestoreTest, DamagedOrShortDataFileEndsWithTheMasterFileDeleted) {
     ASSERT_EQ(shown.size(), 1u) << c.what;
     EXPECT_EQ(shown[0].text, msg("I9409")) << c.what;
     EXPECT_NE(shown[0].detail.find("help"), std::string::npos);
-    EXPECT_FALSE(drives.exists('C', tmr("STAMM.DAT"))) << c.what;
+    EXPECT_EQ(drives.read('C', tmr("STAMM.DAT")), "old") << c.what;
     EXPECT_FALSE(backup_state().set_data_file.is_open());
     // The files before the damaged one keep their old contents: nothing is put in place
     // before the whole set decoded, and no temporary file stays.
@@ -466,8 +547,8 @@ TEST_F(RestoreTest, DamagedOrShortDataFileEndsWithTheMasterFileDeleted) {
 }
 
 // A set must bring the master file back with a whole master record; otherwise every later start
-// would stop at the version test. Such a set is damaged (I9409, master file deleted), and no other
-// file is replaced.
+// would stop at the version test. Such a set is damaged (I9409), and no file is replaced, the
+// master file neither.
 TEST_F(RestoreTest, AMasterEntryWithoutAWholeRecordIsADamagedSet) {
   put_sequence(0);
   const std::string record(608, 'm');
@@ -521,7 +602,7 @@ TEST_F(RestoreTest, AMasterEntryWithoutAWholeRecordIsADamagedSet) {
       EXPECT_EQ(drives.read('C', tmr("PP.DAT")), std::string(1198, 'p'));
     } else {
       EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9409")}));
-      EXPECT_FALSE(drives.exists('C', tmr("STAMM.DAT")));
+      EXPECT_EQ(drives.read('C', tmr("STAMM.DAT")), "old master");
       EXPECT_EQ(drives.read('C', tmr("PP.DAT")), "old pp");
     }
     EXPECT_FALSE(drives.exists('C', tmr("~PP.DAT")));
@@ -558,6 +639,67 @@ TEST_F(RestoreTest, LeftoversAndPlantedLinksAreReplacedByRegularFiles) {
     EXPECT_FALSE(drives.exists('C', tmr(name))) << name;
   EXPECT_FALSE(fs::exists(fs::symlink_status(drives.host('C', tmr("~HALLE.DAT")))));
   EXPECT_EQ(drives.read('C', tmr("~ABC.DAT")), "not a name of the set");
+}
+
+// A restore that fails while it writes its temporary files (a full disk) has replaced nothing:
+// the data folder stays exactly as it was, master file included. One that fails after a file
+// was replaced marks the data incomplete by deleting the master file.
+TEST_F(RestoreTest, AFailureBeforeAnyFileIsReplacedKeepsTheMasterFile) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    const char* fails;  // a temporary file whose every operation fails, or a data file that is
+                        // a folder (the last one put in place)
+    bool master_kept;
+  } cases[] = {
+      {"full disk at the first temporary file", "~STAMM.DAT", true},
+      {"full disk at a later temporary file", "~KALK.DAT", true},
+      {"the last file cannot be put in place", "ERRTEXT.DAT", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files data = make_demonstration_set();
+    put_sequence(0);
+    if (c.fails[0] == '~') {
+      platform::inject_fault_on("C:\\WTELMORD\\TMR\\" + std::string(c.fails), platform::disk_full);
+    } else {
+      fs::remove(drives.host('C', tmr(c.fails)));
+      drives.mkdir('C', tmr(c.fails));
+    }
+    restore_from('C');
+    platform::reset_faults();
+    EXPECT_EQ(rs().run_ok, 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{msg("I9409")}));
+    Files old = old_data();
+    old.erase("ERRTEXT.DAT");
+    if (c.master_kept) {
+      for (const auto& [name, bytes] : old) EXPECT_EQ(drives.read('C', tmr(name)), bytes) << name;
+    } else {
+      EXPECT_FALSE(drives.exists('C', tmr("STAMM.DAT")));
+      EXPECT_EQ(drives.read('C', tmr("TEICH.DAT")), data["TEICH.DAT"]);
+    }
+    for (const auto& [name, bytes] : old) EXPECT_FALSE(drives.exists('C', tmr("~" + name))) << name;
+  }
+}
+
+// A folder at a temporary name, in any letter case, is not the restore's: it stays, and the
+// restore writes beside it under another temporary name.
+TEST_F(RestoreTest, AFolderAtATemporaryNameIsWorkedAround) {
+  namespace fs = std::filesystem;
+  Files data = make_demonstration_set();
+  put_sequence(0);
+  drives.mkdir('C', tmr("~TEICH.DAT"));
+  drives.write('C', tmr("~TEICH.DAT/inside"), "the user's");
+  drives.mkdir('C', tmr("~stamm.dat"));
+  drives.mkdir('C', tmr("~1STAMM.DAT"));
+  restore_from('C');
+  ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
+  expect_data(data);
+  EXPECT_EQ(drives.read('C', tmr("~TEICH.DAT/inside")), "the user's");
+  for (const char* name : {"~stamm.dat", "~1STAMM.DAT"})
+    EXPECT_TRUE(fs::is_directory(drives.host('C', tmr(name)))) << name;
+  EXPECT_FALSE(drives.exists('C', tmr("~1TEICH.DAT")));
+  EXPECT_FALSE(drives.exists('C', tmr("~2STAMM.DAT")));
 }
 
 TEST_F(RestoreTest, DataFileEndingRightBehindTheLastItemStillRestores) {

@@ -131,8 +131,9 @@ TEST_F(FaultLoopTest, BackupWritesAWholeSetOrNoneAndKeepsEarlierSets) {
 }
 
 // A sequence file that starts again at 0 while set 1 exists: the backup reuses the number.
-// Whatever operation fails, set 1 is the old set whole, the new set whole, or not listable (no
-// data file): never the old directory beside new blocks.
+// Whatever operation fails, set 1 is the old set whole or the new set whole: never the old
+// directory beside new blocks, and never gone (only when every later operation fails too may it
+// be left unlistable, its old files kept aside for the next backup).
 TEST_F(FaultLoopTest, AReusedNumberHoldsTheOldSetTheNewSetOrNone) {
   Files old_data;
   for (const auto& [name, bytes] : data) old_data[name] = bytes.substr(0, bytes.size() / 2);
@@ -158,6 +159,7 @@ TEST_F(FaultLoopTest, AReusedNumberHoldsTheOldSetTheNewSetOrNone) {
   const auto check = [&](const FaultRun& run) {
     platform::reset_faults();
     platform::clear_io_result();
+    if (!run.persistent) EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR00001.001"));
     if (drives.exists('D', "WSICH-TELMORD/TMR00001.001")) {
       const bool old_whole = drives.read('D', "WSICH-TELMORD/TMR00001.W01") == old_dir &&
                              drives.read('D', "WSICH-TELMORD/TMR00001.001") == old_blocks;
@@ -212,6 +214,7 @@ TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
     rs().restore_unattended = 1;
   };
   loop.job = [] { run_backup_window(0, false, false, 'D'); };
+  int whole_after_failure = 0;
   loop.check = [&](const FaultRun& run) {
     // The only stop is the fatal one of a list file that cannot be written.
     if (run.stopped) EXPECT_EQ(run.exit_status, 2);
@@ -224,8 +227,18 @@ TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
       for (const auto& [name, bytes] : data)
         EXPECT_EQ(drives.read('C', "WTELMORD/TMR/" + name), "old") << name;
     } else {
-      if (!run.persistent) {
+      // A failure before the first file was replaced leaves the folder whole, master file
+      // included; after it the master file goes, marking the data incomplete.
+      bool replaced = false;
+      for (const auto& [name, bytes] : data)
+        if (name != "STAMM.DAT" && drives.read('C', "WTELMORD/TMR/" + name) != "old") replaced = true;
+      if (replaced && !run.persistent) {
         EXPECT_FALSE(drives.exists('C', "WTELMORD/TMR/STAMM.DAT"));
+      }
+      if (!replaced) {
+        EXPECT_TRUE(!drives.exists('C', "WTELMORD/TMR/STAMM.DAT") ||
+                    drives.read('C', "WTELMORD/TMR/STAMM.DAT") == "old");
+        if (!run.persistent && drives.exists('C', "WTELMORD/TMR/STAMM.DAT")) ++whole_after_failure;
       }
       // Every other file is the old one or the set's whole one, never a part; the master
       // file comes last, so it is never the set's beside an old file.
@@ -241,6 +254,7 @@ TEST_F(FaultLoopTest, RestoreIsWholeOrCancelledOrMarksTheDataIncomplete) {
     }
   };
   EXPECT_GT(fault_loop(loop), 20);
+  EXPECT_GT(whole_after_failure, 0);  // failures while the files were written kept the master
 }
 
 }  // namespace

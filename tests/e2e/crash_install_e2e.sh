@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A first installation of the real telmor-setup killed at its file operations in turn
 # (TELMOR_CRASH_AT_OP), each followed by a normal run on the same drive. A run after a kill must
-# end with I32 and the whole installation with the set's data, or with "Installation abgebrochen"
-# (status 3 unattended) and no success claimed.
+# end with I32 and the whole installation with the set's data; with windows it may also end with
+# "Installation abgebrochen" and no success claimed. An unattended run must complete what the
+# killed one left: the data files it finds are the set's own.
 # Usage: crash_install_e2e.sh BUILD_DIR unattended|windows [STRIDE]   (STRIDE 1: every operation)
 #   unattended  no display: the runs are fast, so every operation is covered
 #   windows     the real windows under Xvfb, each confirmed with Enter as a person does
@@ -96,7 +97,7 @@ next_run_repairs() {
   run_setup
   if ended_with_i32; then
     expect_whole_data "the run after a kill at operation $1"
-  elif ended_cancelled; then
+  elif ended_cancelled && [ "$MODE" != unattended ]; then
     cancelled=$((cancelled + 1))
   else
     fail "the run after a kill at operation $1 ended with $EXIT_STATUS: $(tr '\n' ';' <"$E2E_TMP/infos") $(tail -n3 "$E2E_TMP/setup.log")"

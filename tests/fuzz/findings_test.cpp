@@ -37,24 +37,29 @@ class DamagedSequence : public BackupTest {
   }
 };
 
-// A number no backup can have stored (beyond 9998, or below 0) starts the numbering again, as
-// an unreadable record does. Before, 1507369 named the set TMR15073 for ten backups in a row,
-// each overwriting the last, and the largest number overflowed; -1 overwrote the demonstration
-// set TMR00000.
-TEST_F(DamagedSequence, NumberOutsideTheRangeStartsAgainAtOne) {
+// A number no backup can have stored (beyond 9998, or below 0) never leads to replacing a set:
+// the numbering goes on after the highest set in the backup folder. Before, 1507369 named the
+// set TMR15073 for ten backups in a row, each overwriting the last, and the largest number
+// overflowed; -1 overwrote the demonstration set TMR00000; then such a number started again at 1
+// and replaced set 1, which was not the oldest.
+TEST_F(DamagedSequence, NumberOutsideTheRangeGoesOnAfterTheHighestSet) {
   drives.write('D', "WSICH-TELMORD/TMR00000.001", "demonstration blocks");
   drives.write('D', "WSICH-TELMORD/TMR00000.W01", "demonstration directory");
+  int32_t next = 1;
   for (int32_t damaged : {INT_MAX, 1507369, 99999, 9999, -1, -2, INT_MIN}) {
     SCOPED_TRACE(damaged);
     put_last_number(damaged);
     backup();
     ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
-    EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR00001.001"));
-    EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/TMR00001.W01"));
-    EXPECT_EQ(stored_last_number(), 1);
+    EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/" + make_set_name(next) + ".001"));
+    EXPECT_TRUE(drives.exists('D', "WSICH-TELMORD/" + make_set_name(next) + ".W01"));
+    EXPECT_EQ(stored_last_number(), next);
     EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00000.001"), "demonstration blocks");
     EXPECT_EQ(drives.read('D', "WSICH-TELMORD/TMR00000.W01"), "demonstration directory");
-    drives.write('D', "WSICH-TELMORD/TMR00001.001", "");
+    for (int32_t earlier = 1; earlier < next; ++earlier)
+      EXPECT_EQ(drives.read('D', "WSICH-TELMORD/" + make_set_name(earlier) + ".001"), "earlier set") << earlier;
+    drives.write('D', "WSICH-TELMORD/" + make_set_name(next) + ".001", "earlier set");
+    ++next;
     sui.events.clear();
   }
 }

@@ -112,6 +112,30 @@ case $CASE in
     log_bodies | grep -q '^information I9409 ' || fail "no I9409 in the log: $(cat "$LOG")"
     [ ! -e "$c/WTELMORD/TMR/STAMM.DAT" ] || fail "an incomplete restore left a master file"
     ;;
+  no_master)
+    # A data folder without its master file: records of the user's are never replaced without a
+    # person's choice; files that are the set's already (a killed first installation) are.
+    d=$(add_drive D)
+    mkdir -p "$d/WTELMORD/TMR"
+    "$BUILD_DIR/telmor-medium" demo-data "$d/WTELMORD/TMR" >/dev/null
+    "$BUILD_DIR/telmor-medium" demo-data "$E2E_TMP/expected" >/dev/null
+    rm "$d/WTELMORD/TMR/STAMM.DAT"
+    head -c 19052 /dev/urandom >>"$d/WTELMORD/TMR/TEICH.DAT"
+    cp "$d/WTELMORD/TMR/TEICH.DAT" "$E2E_TMP/users_teich"
+    run_setup --unattended --drive D --log "$LOG"
+    expect_end 3 "$cancelled"
+    same_file "$d/WTELMORD/TMR/TEICH.DAT" "$E2E_TMP/users_teich"
+    [ ! -e "$d/WTELMORD/TMR/STAMM.DAT" ] || fail "a master file was restored beside the user's data"
+    if ls "$d/WTELMORD/TMR/" | grep -q '^~'; then fail "temporary files left"; fi
+    why='holds other data than the set, and no person chose to replace them'
+    grep -q "^telmor-setup: .*TEICH.DAT $why" "$OUT" || fail "stderr does not say why: $(cat "$OUT")"
+    log_bodies | grep -q "TEICH.DAT $why" || fail "the log does not say why: $(cat "$LOG")"
+    # The set's own bytes beside a missing master file: the run completes the installation.
+    cp "$E2E_TMP/expected/TEICH.DAT" "$d/WTELMORD/TMR/TEICH.DAT"
+    run_setup --unattended --drive D --log "$LOG"
+    expect_end 0 "end: installed (I32), exit status 0"
+    for f in "$E2E_TMP"/expected/*; do same_file "$d/WTELMORD/TMR/$(basename "$f")" "$f"; done
+    ;;
   convert_1_1)
     d=$(data_on_d 1.1)
     run_setup --unattended --drive D --log "$LOG"

@@ -25,7 +25,7 @@ fail() {
 # half-built media beside the output.
 leftovers() {
   ls -A "$TMPDIR"
-  find "$W" -name '*.tmp-*' -o -name '*.new-*' -o -name '~TMR*' 2>/dev/null
+  find "$W" -name '*.tmp-*' -o -name '*.new-*' -o -name '~TMR*' -o -name '~~TMR*' 2>/dev/null
 }
 
 # The helper removes all of that right after the kill, while the next check may already look:
@@ -69,8 +69,9 @@ medium_whole_or_absent() {
   "$tool" list demo >/dev/null && "$tool" verify demo/TMR00000 >/dev/null
 }
 
-# A backup into a folder, set 0 over a set 0 of other data: after every kill the folder holds
-# the old set or the new one, whole, or no data file (no set is listed), and no temporary file.
+# A backup into a folder, set 0 over a set 0 of other data: after every kill, once the tool's
+# helper has cleaned up, the folder holds the old set or the new one, whole, and no temporary
+# file. No data file is a failure: the old set was lost.
 "$tool" backup root out 5 >/dev/null 2>&1 || fail "backup"
 cp -r root other
 head -c 608 /dev/urandom >other/WTELMORD/TMR/STAMM.DAT
@@ -81,7 +82,6 @@ cmp -s old0/TMR00000.001 new0/TMR00000.001 && fail "the two sets are alike"
 old_or_new_set() {
   local from ok=1
   case $(ls sets0 | tr '\n' ' ') in
-    "" | "TMR00000.W01 ") ok=0 ;;
     "TMR00000.001 TMR00000.W01 ")
       for from in old0 new0; do
         cmp -s sets0/TMR00000.001 $from/TMR00000.001 && cmp -s sets0/TMR00000.W01 $from/TMR00000.W01 && ok=0
@@ -93,6 +93,24 @@ old_or_new_set() {
 }
 cp -r old0 sets0
 kill_at_each old_or_new_set backup --force root sets0 0
+# Signals from outside at random moments, TERM and KILL, into a backup of some bulk: the same.
+cp -r root big
+head -c $((19052 * 300)) /dev/urandom >>big/WTELMORD/TMR/TEICH.DAT
+rm -rf new0
+"$tool" backup big new0 0 >/dev/null 2>&1 || fail "backup of the bulk"
+for i in $(seq 1 16); do
+  sig=TERM
+  [ $((i % 2)) = 0 ] && sig=KILL
+  "$tool" backup --force big sets0 0 >/dev/null 2>&1 &
+  pid=$!
+  sleep "0.$((RANDOM % 3))$((RANDOM % 10))"
+  kill -s $sig "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  left=$(leftovers_go) || fail "backup --force killed by $sig left, after 60 s: $left"
+  old_or_new_set || fail "backup --force killed by $sig (run $i): set 0 is neither the old nor the new one: $(ls sets0)"
+done
+echo "backup --force hit by 16 signals at random moments"
+rm -rf big
 kill_at_each nothing sets out
 # A restore into a new folder: the folder is either gone or holds the whole data (a kill after
 # the restore, while the tool ends); a whole one is cleared for the next run.

@@ -99,6 +99,12 @@ row 1 'exists and is not a folder' - demo file.txt
 row 1 'symbolic link' - demo planted/d_tmrD.dat
 row 1 'lie in' - demo --force "$W" "$W/msrc"
 row 0 'medium written to' empty demo empty msrc
+# --force replaces an empty folder or a medium, nothing else: not a folder of someone's files,
+# not a medium with a file of someone's beside it.
+row 1 'precious holds notes.txt, which is not a file of a medium; --force replaces only' - demo --force precious msrc
+cp -r empty medium_plus && echo "keep me" >medium_plus/notes.txt
+row 1 'medium_plus holds notes.txt, which is not a file of a medium' - demo --force medium_plus msrc
+row 0 'medium written to' empty demo --force empty msrc
 row 0 'medium written to' fresh demo fresh msrc
 # 2. a name with S in the tenth place is reported, not an abort
 row 0 'Programmfehler Nr\. 201' - sets backups
