@@ -154,6 +154,8 @@ for kind in folder link; do
   ROW=lock_folder_in_tmp_$kind; row $ROW
   VHOME=$(fresh_home t34victim)
   place=/tmp/telmor-$VICTIM_UID
+  # What the victim's own earlier runs left there (older versions locked there) goes first.
+  if [ ! -L "$place" ] && [ "$(stat -c %U "$place" 2>/dev/null)" = t34victim ]; then rm -rf "$place"; fi
   if [ -e "$place" ] || [ -L "$place" ]; then
     echo "skipped: $place exists already on this machine"
     continue
