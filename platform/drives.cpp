@@ -162,8 +162,17 @@ std::string user_home() {
 std::string default_data_folder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/telmor";
-  const std::string home = user_home();
-  if (home.empty()) return {};
+  std::string home = user_home();
+  if (home.empty()) {
+    // A user the password database does not know (a container's numeric user): HOME only when
+    // it is a folder of this user's that no one else may write.
+    const char* env = std::getenv("HOME");
+    struct stat st;
+    if (env == nullptr || env[0] != '/' || stat(env, &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+      return {};
+    home = env;
+  }
   return (home == "/" ? "" : home) + "/.local/share/telmor";
 }
 

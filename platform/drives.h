@@ -36,7 +36,8 @@ DriveState& drive_state();
 // starts the process may set); empty when the user has none.
 std::string user_home();
 // Where the program keeps a user's drives: $XDG_DATA_HOME/telmor when that is an absolute path,
-// else ~/.local/share/telmor of user_home(); empty when there is no home.
+// else ~/.local/share/telmor of user_home() (of $HOME only for a user the password database does
+// not know, and only when that folder is the user's and closed to others); empty when none.
 std::string default_data_folder();
 // Back to the table's start: drive C current, every drive at its root. The table stays, and so do
 // the roots found in it: each is checked again on its next use.
