@@ -64,7 +64,7 @@ platform::RecordFile& open_data_file(std::size_t i, int& code) {
   platform::RecordFile& f = backup_state().data_files[i];
   if (!f.is_open()) {
     platform::assign(f, data_file_path(data_file_table[i].file_name), data_file_table[i].record_size);
-    platform::reset(f);
+    platform::reset_no_link(f);
   }
   code = platform::take_io_result();
   return f;

@@ -88,6 +88,15 @@ bool lands_in_install_folder(std::string_view name, std::string_view current_fol
 }
 
 ArchiveReport check_archive(std::string_view directory, std::string_view stream) {
+  return check_archive(directory, stream.size(), [stream](uint64_t pos, uint8_t* out) {
+    if (pos > stream.size() || stream.size() - pos < archive_chunk_header) return false;
+    std::copy_n(reinterpret_cast<const uint8_t*>(stream.data() + pos), archive_chunk_header, out);
+    return true;
+  });
+}
+
+ArchiveReport check_archive(std::string_view directory, uint64_t stream_size,
+                            const std::function<bool(uint64_t, uint8_t*)>& read_header) {
   ArchiveReport report;
   if (directory.size() < archive_directory_size) {
     report.problems.push_back("directory file holds " + std::to_string(directory.size()) +
@@ -108,7 +117,7 @@ ArchiveReport check_archive(std::string_view directory, std::string_view stream)
   if (dir.count > 0 && upper_ascii(dir.entries[0].name) != upper_ascii(catalogue_path))
     report.problems.push_back("entry 1 is not \\WTELMORD\\TDB\\text.txt, which the setup loads first");
 
-  std::size_t pos = 0;
+  uint64_t pos = 0;
   for (std::size_t k = 0; k < dir.count; ++k) {
     const ArchiveEntry& e = dir.entries[k];
     const std::string slot = "entry " + std::to_string(k + 1);
@@ -125,13 +134,14 @@ ArchiveReport check_archive(std::string_view directory, std::string_view stream)
       report.problems.push_back(slot + ": " + to_utf8(e.name) + " lies outside \\WTELMORD");
     ArchiveFileReport file{static_cast<int>(k + 1), e.name, e.chunk_count, 0};
     for (uint16_t c = 0; c < e.chunk_count; ++c) {
-      if (stream.size() - pos < archive_chunk_header) {
+      uint8_t header[archive_chunk_header];
+      if (stream_size - pos < archive_chunk_header || !read_header(pos, header)) {
         report.problems.push_back(slot + ": data stream ends before chunk " +
                                   std::to_string(c + 1) + " of " + std::to_string(e.chunk_count));
         report.files.push_back(file);
         return report;
       }
-      const uint16_t len = get_u16le(reinterpret_cast<const uint8_t*>(stream.data() + pos));
+      const uint16_t len = get_u16le(header);
       pos += archive_chunk_header;
       if (len > archive_chunk_max) {
         report.problems.push_back(slot + ": chunk " + std::to_string(c + 1) + " is " +
@@ -140,7 +150,7 @@ ArchiveReport check_archive(std::string_view directory, std::string_view stream)
         report.files.push_back(file);
         return report;
       }
-      if (stream.size() - pos < len) {
+      if (stream_size - pos < len) {
         report.problems.push_back(slot + ": data stream ends inside chunk " +
                                   std::to_string(c + 1) + " of " + std::to_string(e.chunk_count));
         report.files.push_back(file);
@@ -151,6 +161,6 @@ ArchiveReport check_archive(std::string_view directory, std::string_view stream)
     }
     report.files.push_back(file);
   }
-  report.trailing_bytes = stream.size() - pos;
+  report.trailing_bytes = stream_size - pos;
   return report;
 }

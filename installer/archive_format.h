@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,3 +67,8 @@ struct ArchiveReport {
 
 // Walks a whole archive held in memory. `directory` may be shorter than one record.
 ArchiveReport check_archive(std::string_view directory, std::string_view stream);
+// The same walk over a stream of `stream_size` bytes kept elsewhere (a file), of which only the
+// chunk headers are read: read_header(pos, out) puts the 2 bytes at `pos` into `out`, false
+// when they cannot be read. Memory stays the same whatever the stream's size.
+ArchiveReport check_archive(std::string_view directory, uint64_t stream_size,
+                            const std::function<bool(uint64_t pos, uint8_t* out)>& read_header);

@@ -47,9 +47,9 @@ void reject_letter() {
   setup_ui().focus_setup_letter();
 }
 
-// The installation lock: the target drive's root folder, held from before the first write on the
-// drive to the end of the run, so that two runs on one installation folder, of any user, never
-// interleave. The root rather than the installation folder: the run that wins makes the folder,
+// The installation lock: the target drive's root folder (lock_folder: a lock that only users who
+// may write there can take), held from before the first write on the drive to the end of the run,
+// so that two runs on one installation folder, of any user, never interleave. The root rather than the installation folder: the run that wins makes the folder,
 // which another user's run could not write into. False, with a message, when it is not taken.
 bool lock_installation(const std::string& letter) {
   const int code = platform::lock_folder(letter + ":\\");

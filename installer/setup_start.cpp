@@ -28,6 +28,8 @@ constexpr GuardName guard_names[] = {
 
 std::string preset_drive;
 
+constexpr std::size_t source_dir_length = decltype(RunState::source_dir)::capacity;
+
 }  // namespace
 
 void acquire_instance_guard() {
@@ -46,8 +48,17 @@ void acquire_instance_guard() {
 }
 
 void refuse_start_without_medium() {
-  // An archive with one of its two files missing is damaged, not absent: the extraction reports it.
+  // source_dir holds 255 characters: a longer start folder would be cut to another folder's name,
+  // and the archive and documents beside that one would be installed.
   const std::string folder = platform::current_dir() + "\\";
+  if (folder.size() > source_dir_length) {
+    const std::string host = platform::resolve_path(platform::current_dir()).host;
+    ui().message_box(cp1252("Der Ordner " + host + " ist als Laufwerkspfad länger als " +
+                            std::to_string(source_dir_length) +
+                            " Zeichen. Das Setup wird nicht gestartet."));
+    platform::end_immediately(1);
+  }
+  // An archive with one of its two files missing is damaged, not absent: the extraction reports it.
   if (platform::file_exists(folder + std::string(archive_directory_name)) ||
       platform::file_exists(folder + std::string(archive_stream_name)))
     return;

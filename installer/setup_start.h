@@ -8,9 +8,10 @@
 // and ends the process (status 1).
 void acquire_instance_guard();
 
-// A start folder without the installation archive is no medium: says so in a plain message box,
-// naming the folder and how to start from a medium, and ends the process (status 1) before any
-// window asks for a drive and before anything is written.
+// A start folder without the installation archive is no medium, and one whose drive path does not
+// fit source_dir (255 characters with its backslash) cannot be named: says so in a plain message
+// box, naming the folder (and how to start from a medium), and ends the process (status 1) before
+// any window asks for a drive and before anything is written.
 void refuse_start_without_medium();
 
 // First activation of the setup window: source_dir from the current folder, the drive scan, the

@@ -1,6 +1,7 @@
 // Drive table, current drive and folders, and the resolution of DOS paths to host paths.
 #include "platform/drives.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,18 @@ std::string set_current_from_cwd(const std::string& start_folder) {
   return {};
 }
 
+// Makes every missing folder of an absolute path, each 0700: what the program keeps for a user
+// is nobody else's business. False when the last one is not a folder in the end.
+bool make_private_folders(const std::string& path) {
+  std::string partial;
+  for (const auto& part : split(path)) {
+    partial += "/" + part;
+    mkdir(partial.c_str(), 0700);
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 std::string init_drives(const std::string& start_folder) {
@@ -115,24 +128,53 @@ std::string init_drives(const std::string& start_folder) {
     if (!S_ISDIR(st.st_mode)) return named + "ist kein Ordner.";
     state.table = env;
   } else {
-    const char* home = std::getenv("HOME");
-    std::string base = std::string(home ? home : "/tmp") + "/.local/share/telmor";
+    const std::string base = default_data_folder();
+    if (base.empty())
+      return "Kein Ordner für die Laufwerkstabelle: der Benutzer hat keinen Heimatordner in der "
+             "Benutzerdatenbank (oder setzen Sie TELMOR_DRIVES).";
     state.table = base + "/drives";
     struct stat st;
-    if (stat(state.table.c_str(), &st) != 0) {
-      std::string partial;
-      for (const auto& part : split(base + "/drive_c")) {
-        partial += "/" + part;
-        mkdir(partial.c_str(), 0755);
-      }
-      if (mkdir(state.table.c_str(), 0755) != 0 && errno != EEXIST)
+    if (lstat(state.table.c_str(), &st) != 0) {
+      if (!make_private_folders(base + "/drive_c") || mkdir(state.table.c_str(), 0700) != 0)
         return "Die Laufwerkstabelle " + state.table + " kann nicht angelegt werden.";
       if (symlink("../drive_c", (state.table + "/c:").c_str()) != 0 ||
           symlink("/", (state.table + "/z:").c_str()) != 0)
         return "Die Laufwerkstabelle " + state.table + " kann nicht angelegt werden.";
+    } else if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+      // A table that another user may change chooses where this user's data goes.
+      return "Die Laufwerkstabelle " + state.table +
+             " gehört nicht diesem Benutzer allein und wird nicht benutzt.";
     }
   }
   return set_current_from_cwd(start_folder);
+}
+
+std::string user_home() {
+  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+  struct passwd pw;
+  struct passwd* found = nullptr;
+  while (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == ERANGE && buf.size() < (1u << 20))
+    buf.resize(buf.size() * 2);
+  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return {};
+  return found->pw_dir;
+}
+
+std::string default_data_folder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/telmor";
+  std::string home = user_home();
+  if (home.empty()) {
+    // A user the password database does not know (a container's numeric user): HOME only when
+    // it is a folder of this user's that no one else may write.
+    const char* env = std::getenv("HOME");
+    struct stat st;
+    if (env == nullptr || env[0] != '/' || stat(env, &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+      return {};
+    home = env;
+  }
+  return (home == "/" ? "" : home) + "/.local/share/telmor";
 }
 
 DriveState& drive_state() { return state; }
@@ -408,9 +450,12 @@ std::string dos_path_of_host(const std::string& host_dir) {
     }
   }
   if (best == 0) return {};
+  // A name that Windows-1252 cannot hold would come back with "?" and name another folder; so
+  // would one holding what a DOS path reads as a separator or a wildcard.
+  const std::string rest = path.substr(best_len);
+  if (rest.find_first_of("\\:*?") != std::string::npos) return {};
   std::vector<std::string> parts;
-  for (auto& p : split(path.substr(best_len))) {
-    // A name that Windows-1252 cannot hold would come back with "?" and name another folder.
+  for (auto& p : split(rest)) {
     parts.push_back(cp1252(p));
     if (to_utf8(parts.back()) != p) return {};
   }

@@ -32,12 +32,20 @@ struct DriveState {
 };
 
 DriveState& drive_state();
+// The home of the effective user as the password database names it (never $HOME, which whoever
+// starts the process may set); empty when the user has none.
+std::string user_home();
+// Where the program keeps a user's drives: $XDG_DATA_HOME/telmor when that is an absolute path,
+// else ~/.local/share/telmor of user_home() (of $HOME only for a user the password database does
+// not know, and only when that folder is the user's and closed to others); empty when none.
+std::string default_data_folder();
 // Back to the table's start: drive C current, every drive at its root. The table stays, and so do
 // the roots found in it: each is checked again on its next use.
 void reset_drive_state();
 
-// Opens the drive table: $TELMOR_DRIVES, else ~/.local/share/telmor/drives (created on first use
-// with c: -> ../drive_c and z: -> /). Sets the current drive and folder from the process's working
+// Opens the drive table: $TELMOR_DRIVES, else the folder "drives" of default_data_folder()
+// (created 0700 on first use with c: -> ../drive_c and z: -> /; one that is not this user's alone
+// is refused). Sets the current drive and folder from the process's working
 // directory, or from `start_folder` (a host folder) when one is given. Returns an empty string, or
 // an error text when the table cannot be used or the folder has no drive path.
 std::string init_drives(const std::string& start_folder = {});

@@ -118,25 +118,74 @@ int sync_folder(std::string_view dos_folder) {
   return code_from_errno(err);
 }
 
+namespace {
+
+// Readable and writable by exactly the classes (owner, group, others) that may write the folder:
+// a user who may only read the folder can neither open the lock file nor lock it.
+mode_t lock_file_mode(mode_t folder_mode) {
+  mode_t m = 0;
+  if (folder_mode & S_IWUSR) m |= S_IRUSR | S_IWUSR;
+  if (folder_mode & S_IWGRP) m |= S_IRGRP | S_IWGRP;
+  if (folder_mode & S_IWOTH) m |= S_IROTH | S_IWOTH;
+  return m;
+}
+
+// Opens the folder's lock file for writing, making it when missing; a descriptor or -errno.
+// Never through a link, never a FIFO or device (EACCES for those).
+int open_lock_file(int folder_fd, const struct stat& folder) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    bool made = true;
+    int fd = ::openat(folder_fd, folder_lock_name, flags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = ::openat(folder_fd, folder_lock_name, flags);
+      if (fd < 0 && errno == ENOENT) continue;  // removed in between
+    }
+    if (fd < 0) return errno == ELOOP ? -EACCES : -errno;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return -EACCES;
+    }
+    // The file belongs with the folder, so that every user who may write there may open it.
+    if (made) {
+      [[maybe_unused]] int ignored = geteuid() == 0 ? fchown(fd, folder.st_uid, folder.st_gid)
+                                                    : fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
+    }
+    if (made || st.st_uid == geteuid()) fchmod(fd, lock_file_mode(folder.st_mode));
+    fcntl(fd, F_SETFL, 0);
+    return fd;
+  }
+  return -ENOENT;
+}
+
+}  // namespace
+
 int lock_folder(std::string_view dos_path) {
   FileState& f = file_state();
   std::string host;
   if (int code = prepare(dos_path, host)) return code;
-  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return code_from_errno(errno);
+  const int folder_fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return code_from_errno(errno);
   struct stat st;
-  int code = 0;
-  if (fstat(fd, &st) != 0) {
-    code = code_from_errno(errno);
-  } else {
-    for (const HeldLock& h : f.held_locks)
-      if (h.dev == st.st_dev && h.ino == st.st_ino) code = -1;
-    if (code == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
-      code = errno == EWOULDBLOCK ? sharing_violation : code_from_errno(errno);
+  if (fstat(folder_fd, &st) != 0) {
+    const int code = code_from_errno(errno);
+    ::close(folder_fd);
+    return code;
   }
-  if (code != 0) {
+  for (const HeldLock& h : f.held_locks)
+    if (h.dev == st.st_dev && h.ino == st.st_ino) {
+      ::close(folder_fd);
+      return 0;
+    }
+  const int fd = open_lock_file(folder_fd, st);
+  ::close(folder_fd);
+  if (fd < 0) return code_from_errno(-fd);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
     ::close(fd);
-    return code < 0 ? 0 : code;
+    return err == EWOULDBLOCK ? sharing_violation : code_from_errno(err);
   }
   // The descriptor stays open: the lock lives as long as the process.
   f.held_locks.push_back(HeldLock{st.st_dev, st.st_ino, fd});

@@ -23,9 +23,14 @@ int sync_folder(std::string_view dos_folder);
 void set_folder_flush_answer(int errno_value);
 
 // Takes an exclusive lock on the folder that the DOS path names, held until the process ends, so
-// that runs of any user that lock the same folder exclude each other (a folder opens for reading
-// to everyone who may list it, where a lock file in it may not be made by another user). 0 (taken,
-// or held by this process already), 32 when another process holds it, or the code of the failure.
+// that runs of any user that lock the same folder exclude each other. The lock is a flock on the
+// folder's file folder_lock_name, made when missing with the folder's owner and group, readable
+// and writable only by the classes that may write the folder: a user who can only read the folder
+// can neither open nor hold it (a flock on the folder itself needs only read access). The file
+// stays when the lock ends. 0 (taken, or held by this process already), 32 when another process
+// holds it, 5 when it cannot be opened for writing or is no regular file (a link, a FIFO), or the
+// code of another failure (19 on a read-only drive).
+constexpr const char* folder_lock_name = ".telmor.lock";
 int lock_folder(std::string_view dos_path);
 // Tests: lets go of the locks lock_folder took.
 void release_folder_locks();

@@ -40,12 +40,9 @@ bool append_to_log(int fd, const std::string& bytes) {
   char last = '\n';
   if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') out = "\n";
   out += bytes;
-  const std::size_t done = write_all(fd, out);
-  if (done == out.size()) return true;
-  // Whole or not at all: what arrived of the line goes again (should that fail too, the next
-  // append ends the torn line).
-  [[maybe_unused]] const int undone = done > 0 ? ::ftruncate(fd, st.st_size) : 0;
-  return false;
+  // A write that stops part-way leaves its torn line: cutting the file back could take another
+  // run's line that arrived in between. The next append ends the torn line first.
+  return write_all(fd, out) == out.size();
 }
 
 std::size_t write_all(int fd, std::string_view bytes) {

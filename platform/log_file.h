@@ -12,7 +12,8 @@ namespace platform {
 // component and never blocking on a FIFO. Returns a descriptor, or -1 with `error` set.
 int open_log_file(const std::string& host_path, std::string& error);
 // Appends the bytes in one write, so that lines of two writers never interleave; a write that
-// fails part-way is taken back, and a torn line left before is ended first. False on failure.
+// fails part-way leaves what arrived (nothing is ever cut away: another run may share the log),
+// and a torn line left before is ended first. False on failure.
 bool append_to_log(int fd, const std::string& bytes);
 void close_log_file(int fd);
 // Writes `bytes` to a descriptor, going on after interrupted and partial writes. The number of

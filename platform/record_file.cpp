@@ -137,6 +137,16 @@ void reset(RecordFile& f) {
   f.fd = fd;
 }
 
+void reset_no_link(RecordFile& f) {
+  if (!f.assigned) return fail_io(not_assigned);
+  drop_descriptor(f);
+  if (int code = prepare(f)) return fail_io(code);
+  const int fd = ::open(f.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail_io(errno == ELOOP ? access_denied : open_error(f.host, errno));
+  if (int code = regular_or_refused(fd)) return fail_io(code);
+  f.fd = fd;
+}
+
 void rewrite(RecordFile& f) {
   if (!f.assigned) return fail_io(not_assigned);
   drop_descriptor(f);

@@ -37,6 +37,11 @@ void assign(RecordFile& f, std::string_view dos_name, uint32_t record_size);
 // regular file (FIFO, device, folder) is refused with code 5 without blocking; in read-write mode
 // a symbolic link is opened for reading only, so writes through it fail with code 5.
 void reset(RecordFile& f);
+// Opens an existing file for reading only, whatever the file mode, and never through a symbolic
+// link at its last component: a link (to anything, even a regular file) and anything but a
+// regular file are refused with code 5. What a privileged run copies elsewhere (a backup) must
+// be the file in the folder, not what a link there names.
+void reset_no_link(RecordFile& f);
 // Creates the file, or empties an existing one; code 32 when another open file description holds
 // a lock on it. A symbolic link in its place is not followed (code 5).
 void rewrite(RecordFile& f);

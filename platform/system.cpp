@@ -19,20 +19,43 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#include "platform/drives.h"
+
 namespace platform {
 
 std::string named_lock_folder() {
   const char* dir = std::getenv("TELMOR_LOCK_DIR");
   if (dir != nullptr && *dir != '\0') return dir;
-  return "/tmp/telmor-" + std::to_string(geteuid());
+  // The home from the password database is the same for every run of the user, whatever the
+  // environment says, and no other user can make entries in it first.
+  const std::string home = user_home();
+  struct stat st;
+  if (!home.empty() && stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+    return (home == "/" ? "" : home) + "/.local/state/telmor/locks";
+  // Without a home of its own: the user's runtime folder, when the system made it for this user.
+  const std::string run = "/run/user/" + std::to_string(geteuid());
+  if (lstat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+      (st.st_mode & 077) == 0)
+    return run + "/telmor-locks";
+  return {};
 }
 
 namespace {
 
-// The lock folder made when missing; false when it is not a folder of this user's alone (a
-// shared /tmp lets anyone put a link or a folder of their own in its place).
+// The lock folder, made 0700 with its missing parents; false when it is not a folder of this
+// user's alone (a folder others may write lets them put a link or a folder of their own in the
+// lock's place).
 bool private_folder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (path.empty() || path[0] != '/') return false;
+  std::string partial;
+  std::size_t from = 1;
+  while (from <= path.size()) {
+    std::size_t to = path.find('/', from);
+    if (to == std::string::npos) to = path.size();
+    partial = path.substr(0, to);
+    if (to > from) mkdir(partial.c_str(), 0700);
+    from = to + 1;
+  }
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;

@@ -22,9 +22,15 @@ scripts/install-deps.sh build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELMOR_TESTS=OFF >/dev/null
 ninja -C build telmor-setup telmor-medium demo_medium catalogue
 medium="$PWD/build/medium/demo"
-drives="${TELMOR_DRIVES:-$HOME/.local/share/telmor/drives}"
+# The program's own default table: in the home from the password database, or in XDG_DATA_HOME
+# when that is an absolute path.
+case ${XDG_DATA_HOME:-} in
+  /*) data=$XDG_DATA_HOME/telmor ;;
+  *) data=$(getent passwd "$(id -u)" | cut -d: -f6)/.local/share/telmor ;;
+esac
+drives="${TELMOR_DRIVES:-$data/drives}"
 if [ -z "${TELMOR_DRIVES:-}" ] && [ ! -d "$drives" ]; then
-  mkdir -p "$HOME/.local/share/telmor/drive_c" "$drives"
+  (umask 077 && mkdir -p "$data/drive_c" "$drives")
   ln -s ../drive_c "$drives/c:"
   ln -s / "$drives/z:"
 fi

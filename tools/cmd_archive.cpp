@@ -1,5 +1,7 @@
 // telmor-medium pack / list: builds the installation archive d_tmrD.000 + d_tmrD.dat from a
 // manifest, and shows what an archive holds and what is wrong with a damaged one.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -123,14 +125,24 @@ int pack(Args& args) {
 int list(Args& args) {
   if (args.size() != 2) return usage_error("list");
   const fs::path dir = args[1];
-  std::string directory, stream;
-  for (auto [name, into] : {std::pair{archive_directory_name, &directory},
-                            std::pair{archive_stream_name, &stream}}) {
-    const fs::path file = dir / std::string(name);
-    if (std::string why = read_host_file(file, *into); !why.empty())
-      return refuse("list", "cannot read " + file.string() + ": " + why);
-  }
-  const ArchiveReport report = check_archive(directory, stream);
+  // Bytes after the directory record are ignored, and of the stream only the chunk headers are
+  // read: memory stays the same whatever the files' sizes.
+  const fs::path dir_file = dir / std::string(archive_directory_name);
+  std::string directory;
+  bool more = false;
+  if (std::string why = read_host_file(dir_file, directory, archive_directory_size, &more); !why.empty())
+    return refuse("list", "cannot read " + dir_file.string() + ": " + why);
+  const fs::path stream_file = dir / std::string(archive_stream_name);
+  int fd = -1;
+  uint64_t stream_size = 0;
+  if (std::string why = open_host_file(stream_file, fd, stream_size); !why.empty())
+    return refuse("list", "cannot read " + stream_file.string() + ": " + why);
+  const ArchiveReport report =
+      check_archive(directory, stream_size, [fd](uint64_t pos, uint8_t* out) {
+        return ::pread(fd, out, archive_chunk_header, static_cast<off_t>(pos)) ==
+               static_cast<ssize_t>(archive_chunk_header);
+      });
+  ::close(fd);
   for (const auto& f : report.files)
     std::printf("%3d  %-60s %10llu bytes %6u chunks\n", f.number, to_utf8(f.name).c_str(),
                 static_cast<unsigned long long>(f.size), static_cast<unsigned>(f.chunk_count));

@@ -105,17 +105,28 @@ int backup_in_place(const std::string& drive_root) {
   return 0;
 }
 
-// Drive C: is a folder of the tool's own: links to the caller's data files (only read), a
-// sequence file naming the set before `number`; D:'s backup folder is the caller's `out`, where
-// the engine writes the set under temporary names and renames it into place.
+// Drive C: is a folder of the tool's own: copies of the caller's data files, a sequence file
+// naming the set before `number`; D:'s backup folder is the caller's `out`, where the engine
+// writes the set under temporary names and renames it into place. A link in the data folder is
+// refused: a run of root would otherwise hand the folder's owner whatever the link names.
 bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::path& out, long number) {
   const fs::path tmr = drives.folder("data/WTELMORD/TMR");
   const fs::path medium = drives.folder("medium");
   if (tmr.empty() || medium.empty()) return false;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(data, ec))
-    if (regular_file_problem(e.path()).empty() && !drives.link(e.path(), tmr / e.path().filename()))
+  for (const auto& e : fs::directory_iterator(data, ec)) {
+    const fs::file_status st = fs::symlink_status(e.path(), ec);
+    if (fs::is_symlink(st)) {
+      std::fprintf(stderr, "backup: %s is a symbolic link; only files themselves are backed up\n",
+                   e.path().c_str());
       return false;
+    }
+    if (!fs::is_regular_file(st)) continue;
+    if (std::string why = copy_regular_file(e.path(), tmr / e.path().filename()); !why.empty()) {
+      std::fprintf(stderr, "backup: %s: %s\n", e.path().c_str(), why.c_str());
+      return false;
+    }
+  }
   if (ec) return false;
   uint8_t raw[sequence_record_size] = {};
   put_i32le(raw, static_cast<int32_t>(number == 0 ? 0 : number - 1));

@@ -11,8 +11,11 @@ namespace {
 
 int list(const std::string& path) {
   std::string bytes;
-  if (std::string why = read_host_file(path, bytes); !why.empty())
-    return refuse("catalogue", "cannot read " + path + ": " + why);
+  // A catalogue holds at most 5000 records: a larger file is refused unread.
+  constexpr std::size_t largest = catalogue_max_records * catalogue_record_size + catalogue_record_size - 1;
+  if (std::string why = read_host_file(path, bytes, largest); !why.empty())
+    return refuse("catalogue", "cannot read " + path + ": " + why + " (a catalogue holds at most " +
+                                   std::to_string(catalogue_max_records) + " records)");
   const CatalogueDecode d = decode_catalogue(bytes);
   std::fputs(list_catalogue(d.records).c_str(), stdout);
   if (d.trailing_bytes != 0) {

@@ -222,7 +222,8 @@ int demo_data(Args& args) {
 const CommandRegistrar demo_command(
     "demo", "[--force] OUTDIR [MEDIUM_SOURCES]",
     "Builds the demonstration medium (archive, documents as PDF, example backup set TMR00000)\n"
-    "from MEDIUM_SOURCES (default: the project's medium/ folder) in a new folder beside OUTDIR,\n"
+    "from MEDIUM_SOURCES (default: the installed sources in " TELMOR_MEDIUM_SOURCES ")\n"
+    "in a new folder beside OUTDIR,\n"
     "which takes OUTDIR's place when it is whole. An OUTDIR that holds files is replaced only\n"
     "with --force, and only when it holds a medium (its archive files and nothing but a medium's\n"
     "files); a file or a link as OUTDIR is refused.",

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -47,23 +49,66 @@ std::string regular_file_problem(const fs::path& path) {
   return kind_problem(st);
 }
 
-std::string read_host_file(const fs::path& path, std::string& out) {
+std::string read_host_file(const fs::path& path, std::string& out, std::size_t limit, bool* more) {
   // Not blocking: a pipe must be refused, not waited on.
   Fd in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (in.fd < 0) return errno_text(errno);
   struct stat st;
   if (::fstat(in.fd, &st) != 0) return errno_text(errno);
   if (std::string why = kind_problem(st); !why.empty()) return why;
+  const std::string too_long = "holds more than " + std::to_string(limit) + " bytes";
+  if (more != nullptr) *more = false;
+  if (more == nullptr && static_cast<uint64_t>(st.st_size) > limit) return too_long;
   out.clear();
-  out.reserve(static_cast<std::size_t>(st.st_size));
+  out.reserve(static_cast<std::size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit)));
+  char chunk[65536];
+  for (;;) {
+    // One byte past the limit tells whether more follows (a file may grow while it is read).
+    const std::size_t room = limit - out.size();
+    const std::size_t want = room < sizeof chunk ? room + 1 : sizeof chunk;
+    const ssize_t n = ::read(in.fd, chunk, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno_text(errno);
+    if (n == 0) break;
+    if (static_cast<std::size_t>(n) > room) {
+      out.append(chunk, room);
+      if (more == nullptr) return too_long;
+      *more = true;
+      break;
+    }
+    out.append(chunk, static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::string copy_regular_file(const fs::path& from, const fs::path& to) {
+  Fd in{::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (in.fd < 0) return errno == ELOOP ? "is a symbolic link" : errno_text(errno);
+  struct stat st;
+  if (::fstat(in.fd, &st) != 0) return errno_text(errno);
+  if (std::string why = kind_problem(st); !why.empty()) return why;
+  std::string bytes;
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(in.fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno_text(errno);
     if (n == 0) break;
-    out.append(chunk, static_cast<std::size_t>(n));
+    bytes.append(chunk, static_cast<std::size_t>(n));
   }
+  return write_host_file(to, bytes);
+}
+
+std::string open_host_file(const fs::path& path, int& fd, uint64_t& size) {
+  Fd in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (in.fd < 0) return errno_text(errno);
+  struct stat st;
+  if (::fstat(in.fd, &st) != 0) return errno_text(errno);
+  if (std::string why = kind_problem(st); !why.empty()) return why;
+  ::fcntl(in.fd, F_SETFL, 0);
+  size = static_cast<uint64_t>(st.st_size);
+  fd = in.fd;
+  in.fd = -1;
   return {};
 }
 

@@ -1,12 +1,23 @@
 // Whole host files for the medium maker (the setup itself reaches files only through platform/).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 // Reads a whole regular file; a folder, device or pipe is refused unread. Returns an empty
-// string, or why the file cannot be read.
-std::string read_host_file(const std::filesystem::path& path, std::string& out);
+// string, or why the file cannot be read. At most `limit` bytes are read: a longer file is refused
+// before anything is read, or, when `more` is given, its first `limit` bytes are kept and *more
+// says that bytes followed.
+std::string read_host_file(const std::filesystem::path& path, std::string& out,
+                           std::size_t limit = SIZE_MAX, bool* more = nullptr);
+// Copies a regular file into a new file `to` (written as write_host_file does); the source is
+// never read through a link, and anything but a regular file is refused unread. Empty string,
+// or why not.
+std::string copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// Opens a regular file for reading (anything else refused, a pipe without waiting); `fd` (the
+// caller closes it) and its size, or why not.
+std::string open_host_file(const std::filesystem::path& path, int& fd, uint64_t& size);
 // Empty when `path` names a regular file (links followed), else why it is not one.
 std::string regular_file_problem(const std::filesystem::path& path);
 // Written into a new file beside the target (created exclusively, never through a link) and

@@ -3,8 +3,9 @@
 # without XDG_RUNTIME_DIR and HOME (a desktop session and a cron job), and two users with homes
 # of their own on a shared drive. Never two installers on one installation folder; a run that
 # ends with 0 leaves a whole installation; a refused run writes nothing.
-# Each run is a user of its own (numbers no account has), so that the user's real lock folder
-# /tmp/telmor-UID is used and no other test meets it. Needs root for that; else skipped (77).
+# The runs' users are real users of this test (made once, reused), so that each has a home in the
+# password database, where its lock folder lies whatever HOME says. Needs root for that; else
+# skipped (77).
 # Usage: concurrent_e2e.sh BUILD_DIR CASE [ROUNDS]
 set -euo pipefail
 unset DISPLAY
@@ -15,10 +16,16 @@ MEDIUM_DIR=$BUILD_DIR/medium/demo
 source "$(dirname "$0")/../e2e/lib.sh"
 [ "$(id -u)" = 0 ] || { echo "skipped: needs root to run as other users"; exit 77; }
 
-# Users no process of this machine runs as; the process number keeps tests running at once apart.
-USER_A=$((1000000 + $$ * 2))
-USER_B=$((USER_A + 1))
-trap 'rm -rf "/tmp/telmor-$USER_A" "/tmp/telmor-$USER_B"; cleanup' EXIT
+# Users of this case alone: the cases run at the same time.
+USER_A=t34c${CASE:0:4}a
+USER_B=t34c${CASE:0:4}b
+for u in "$USER_A" "$USER_B"; do
+  id -u "$u" >/dev/null 2>&1 || useradd -M -d /nonexistent -s /usr/sbin/nologin "$u"
+  mkdir -m 700 "$E2E_TMP/home_$u"
+  chown "$u:$u" "$E2E_TMP/home_$u"
+  usermod -d "$E2E_TMP/home_$u" "$u"
+done
+LOCKS_A=$E2E_TMP/home_$USER_A/.local/state/telmor/locks
 
 chmod 755 "$E2E_TMP"
 add_medium >/dev/null
@@ -169,22 +176,21 @@ case $CASE in
     mkdir -m 777 "$TARGET"
     new_run desktop "$USER_A" xdg
     new_run cron "$USER_A"
-    mkdir -m 700 "/tmp/telmor-$USER_A"
-    chown "$USER_A:$USER_A" "/tmp/telmor-$USER_A"
-    hold "$USER_A" "/tmp/telmor-$USER_A/TELMOR.EXE.lock"
+    setpriv --reuid="$USER_A" --regid="$USER_A" --clear-groups mkdir -p -m 700 "$LOCKS_A"
+    hold "$USER_A" "$LOCKS_A/TELMOR.EXE.lock"
     start_run cron
     end_run cron
     [ "$STATUS_cron" = 1 ] || fail "the second run of the user was not refused: $(cat "$E2E_TMP/cron/out")"
     check_run cron
-    [ -z "$(ls -A "$TARGET")" ] || fail "the refused run wrote: $(ls -R "$TARGET")"
+    [ -z "$(ls -A "$TARGET" | grep -vxF .telmor.lock)" ] || fail "the refused run wrote: $(ls -R "$TARGET")"
     let_go
 
-    hold "$USER_B" "$TARGET"
+    hold "$USER_B" "$TARGET/.telmor.lock"
     start_run desktop
     end_run desktop
     [ "$STATUS_desktop" = 3 ] || fail "the run on a held drive was not refused: $(cat "$E2E_TMP/desktop/out")"
     check_run desktop
-    [ -z "$(ls -A "$TARGET")" ] || fail "the refused run wrote: $(ls -R "$TARGET")"
+    [ -z "$(ls -A "$TARGET" | grep -vxF .telmor.lock)" ] || fail "the refused run wrote: $(ls -R "$TARGET")"
     let_go
     start_run desktop
     end_run desktop

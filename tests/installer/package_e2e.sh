@@ -97,7 +97,8 @@ examples() {
                    on && /^\.EX/ {ex = 1; next} on && /^\.EE/ {ex = 0; next} on && ex {print}' |
     sed -e 's/\\-/-/g' -e ':a' -e '/\\e$/{N;s/\\e\n *//;ba}'
 }
-export HOME=$E2E_TMP/home
+# The default table lies in XDG_DATA_HOME when it is absolute (HOME alone does not move it).
+export HOME=$E2E_TMP/home XDG_DATA_HOME=$E2E_TMP/home/.local/share
 mkdir -p "$HOME"
 unset TELMOR_DRIVES
 ran=0

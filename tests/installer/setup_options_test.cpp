@@ -177,10 +177,10 @@ TEST_F(TempLog, AppendsToAnExistingLogAndRefusesLinksFifosAndFolders) {
   EXPECT_FALSE(std::filesystem::exists(path("elsewhere")));
 }
 
-// A disk that fills while a line is written: the line is taken back, never left torn for the
-// next line to be glued to; a tail that an earlier run left torn is ended first. The file size
-// limit stands in for the full disk.
-TEST_F(TempLog, ALineIsWrittenWholeOrNotAtAll) {
+// A disk that fills while a line is written: the part that arrived stays (cutting it away could
+// take another run's line), and the next line begins on a line of its own; a tail that an earlier
+// run left torn is ended first. The file size limit stands in for the full disk.
+TEST_F(TempLog, ATornLineIsEndedBeforeTheNext) {
   const std::string log = path("run.log");
   const std::string torn = "2026-01-01 00:00:00 start: telmor-setup, torn";
   { std::ofstream(log) << torn; }
@@ -197,12 +197,52 @@ TEST_F(TempLog, ALineIsWrittenWholeOrNotAtAll) {
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_FALSE(long_line);
   EXPECT_EQ(run.lost_lines(), 1);
-  EXPECT_EQ(std::filesystem::file_size(log), torn.size());
+  EXPECT_EQ(std::filesystem::file_size(log), torn.size() + 30);
   EXPECT_TRUE(run.write("next"));
   const auto lines = lines_of(log);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], torn);
-  EXPECT_EQ(body(lines[1]), "next");
+  EXPECT_EQ(body(lines[2]), "next");
+}
+
+// Two runs share a log: one run's write stops part-way (the disk filled) just after the other
+// run appended its line. Before, the torn write cut the file back to its size before the write,
+// and the other run's line went with it.
+int other_run_fd = -1;
+rlimit usual_fsize{};
+const char other_line[] = "2026-01-01 00:00:01 the other run's line\n";
+void other_run_appends(int) {
+  // Between the torn write's two parts: the disk has room again for the other run.
+  setrlimit(RLIMIT_FSIZE, &usual_fsize);
+  (void)!write(other_run_fd, other_line, sizeof other_line - 1);
+}
+
+TEST_F(TempLog, ATornWriteNeverRemovesAnotherRunsLine) {
+  const std::string log = path("run.log");
+  { std::ofstream(log) << "2026-01-01 00:00:00 first\n"; }
+  std::string error;
+  const int fd = platform::open_log_file(log, error);
+  other_run_fd = platform::open_log_file(log, error);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(other_run_fd, 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  usual_fsize = saved;
+  rlimit small = saved;
+  small.rlim_cur = std::filesystem::file_size(log) + 10;
+  // The first part of the write fills the file to the limit; the second fails with SIGXFSZ,
+  // whose handler is the other run appending.
+  signal(SIGXFSZ, other_run_appends);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_FALSE(platform::append_to_log(fd, std::string(40, 'x') + "\n"));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, SIG_DFL);
+  std::ifstream in(log);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find(other_line), std::string::npos) << all;
+  EXPECT_EQ(all.rfind("2026-01-01 00:00:00 first\n", 0), 0u) << all;
+  platform::close_log_file(fd);
+  platform::close_log_file(other_run_fd);
 }
 
 TEST(RunLogText, CatalogueReferencesComeFromNumberedCaptions) {

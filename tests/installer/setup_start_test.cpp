@@ -252,7 +252,8 @@ TEST(GuardFolder, IsTheSameWithAndWithoutTheSessionsVariables) {
       set("HOME", old_home.c_str());
     }
   if (!saved_lock_dir.empty()) setenv("TELMOR_LOCK_DIR", saved_lock_dir.c_str(), 1);
-  for (const auto& folder : seen) EXPECT_EQ(folder, "/tmp/telmor-" + std::to_string(geteuid()));
+  // The home from the password database: no other user can make the folder there first.
+  for (const auto& folder : seen) EXPECT_EQ(folder, platform::user_home() + "/.local/state/telmor/locks");
 }
 
 // A lock folder that is not the user's own is no sign that nobody runs: the start is refused.

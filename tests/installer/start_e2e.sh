@@ -64,7 +64,7 @@ case $CASE in
     # No X display: one line that names the program and the way without one; nothing written,
     # not even the drive table of a fresh HOME.
     unset TELMOR_DRIVES
-    export HOME=$E2E_TMP/fresh-home
+    export HOME=$E2E_TMP/fresh-home XDG_DATA_HOME=$E2E_TMP/fresh-home/.local/share
     mkdir -p "$HOME"
     for display in "" ":9797"; do
       status=0

@@ -246,6 +246,11 @@ TEST(Paths, AStartFolderWithoutAFaithfulDrivePathIsRefused) {
   drives.mkdir('C', "m?");  // the sibling the "?" would have named
   drives.mkdir('C', "m\xe2\x82\xac");        // "m€": in Windows-1252
   drives.mkdir('C', "m\xe4\xb8\xad");        // a CJK character: not in Windows-1252
+  // Names a drive path reads as separators or wildcards: "evil\med" would lead to evil/med.
+  drives.mkdir('C', "evil/med");
+  drives.mkdir('C', "evil\\med");
+  drives.mkdir('C', "star*");
+  drives.mkdir('C', "what?");
   const fs::path nowhere = fs::path(drives.root()) / "nowhere";
   fs::create_directories(nowhere);
   const struct {
@@ -254,6 +259,10 @@ TEST(Paths, AStartFolderWithoutAFaithfulDrivePathIsRefused) {
   } cases[] = {
       {drives.host('C', "m\xe2\x82\xac"), "C:\\m\x80"},
       {drives.host('C', "m\xe4\xb8\xad"), ""},
+      {drives.host('C', "evil\\med"), ""},
+      {drives.host('C', "star*"), ""},
+      {drives.host('C', "what?"), ""},
+      {drives.host('C', "evil/med"), "C:\\evil\\med"},
       {nowhere.string(), ""},
   };
   const fs::path saved = fs::current_path();
@@ -278,6 +287,55 @@ TEST(Paths, AStartFolderWithoutAFaithfulDrivePathIsRefused) {
     unsetenv("TELMOR_DRIVES");
   else
     setenv("TELMOR_DRIVES", saved_env.c_str(), 1);
+  platform::use_drive_table(drives.table());
+}
+
+// Without TELMOR_DRIVES the table lies in the home that the password database names, whatever
+// HOME says (unset, another user's folder), or in an absolute XDG_DATA_HOME; what is made is 0700.
+TEST(DriveTable, TheDefaultPlaceIsTheUsersOwnAndPrivate) {
+  namespace fs = std::filesystem;
+  TempDrives drives("C");
+  const std::string home = platform::user_home();
+  ASSERT_FALSE(home.empty());
+  const std::string xdg = drives.root() + "/xdg";
+  const struct {
+    const char* home_env;     // nullptr: unset
+    std::string xdg_env;      // empty: unset
+    std::string want;
+  } cases[] = {
+      {nullptr, "", home + "/.local/share/telmor"},
+      {"/tmp", "", home + "/.local/share/telmor"},
+      {"/tmp", "relative/data", home + "/.local/share/telmor"},
+      {nullptr, xdg, xdg + "/telmor"},
+  };
+  const char* h = std::getenv("HOME");
+  const std::string saved_home = h != nullptr ? h : "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    if (c.home_env) setenv("HOME", c.home_env, 1); else unsetenv("HOME");
+    if (c.xdg_env.empty()) unsetenv("XDG_DATA_HOME"); else setenv("XDG_DATA_HOME", c.xdg_env.c_str(), 1);
+    EXPECT_EQ(platform::default_data_folder(), c.want);
+  }
+  // A fresh table under XDG_DATA_HOME: made 0700 with its drive C.
+  const char* env = std::getenv("TELMOR_DRIVES");
+  const std::string saved_env = env != nullptr ? env : "";
+  unsetenv("TELMOR_DRIVES");
+  setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  const fs::path saved = fs::current_path();
+  fs::current_path("/");
+  EXPECT_EQ(platform::init_drives(), "");
+  for (const char* made : {"", "/drives", "/drive_c"}) {
+    SCOPED_TRACE(made);
+    EXPECT_EQ(fs::status(xdg + "/telmor" + made).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  EXPECT_EQ(platform::drive_table_dir(), xdg + "/telmor/drives");
+  // A table that others may change is not used.
+  fs::permissions(xdg + "/telmor/drives", fs::perms::others_write, fs::perm_options::add);
+  EXPECT_NE(platform::init_drives().find("nicht diesem Benutzer allein"), std::string::npos);
+  fs::current_path(saved);
+  unsetenv("XDG_DATA_HOME");
+  if (saved_home.empty()) unsetenv("HOME"); else setenv("HOME", saved_home.c_str(), 1);
+  if (!saved_env.empty()) setenv("TELMOR_DRIVES", saved_env.c_str(), 1);
   platform::use_drive_table(drives.table());
 }
 

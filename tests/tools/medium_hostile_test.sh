@@ -94,9 +94,9 @@ chmod -R a-w src
 # 1. demo checks its inputs before it touches anything and replaces only what it may
 row 1 'not a folder of medium sources' - demo precious /nonexistent
 row 1 'not a folder of medium sources' - demo . /nonexistent
-row 1 'precious is not empty; --force' - demo precious
-row 1 'exists and is not a folder' - demo file.txt
-row 1 'symbolic link' - demo planted/d_tmrD.dat
+row 1 'precious is not empty; --force' - demo precious "$medium"
+row 1 'exists and is not a folder' - demo file.txt "$medium"
+row 1 'symbolic link' - demo planted/d_tmrD.dat "$medium"
 row 1 'lie in' - demo --force "$W" "$W/msrc"
 row 0 'medium written to' empty demo empty msrc
 # --force replaces an empty folder or a medium, nothing else: not a folder of someone's files,

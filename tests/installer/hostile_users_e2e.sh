@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Two (three) real local users on one machine, one of them hostile: the hostile user prepares what
+# a shared /tmp or a readable drive lets them, then the victim runs the real telmor-setup
+# unattended. The victim installs where its own drive table says, or is refused with a clear
+# message; it never installs where the other user chose, and a user who can only read a drive
+# cannot stop installations on it. Needs root to make the users (t34victim, t34writer,
+# t34hostile); else skipped (77).
+# Usage: hostile_users_e2e.sh BUILD_DIR
+set -euo pipefail
+unset DISPLAY
+BUILD_DIR=$(cd "$1" && pwd)
+MEDIUM_DIR=$BUILD_DIR/medium/demo
+E2E_BASE=/tmp
+source "$(dirname "$0")/../e2e/lib.sh"
+[ "$(id -u)" = 0 ] || { echo "skipped: needs root to make the users t34victim, t34writer, t34hostile"; exit 77; }
+
+# Users made once and reused; their homes are folders of this run.
+groupadd -f t34share
+for u in t34victim t34writer t34hostile; do
+  id -u "$u" >/dev/null 2>&1 || useradd -M -d /nonexistent -s /usr/sbin/nologin "$u"
+done
+usermod -aG t34share t34victim
+usermod -aG t34share t34writer
+VICTIM_UID=$(id -u t34victim)
+HOSTILE_TMP=()
+cleanup_hostile() {
+  local p
+  for p in "${HOSTILE_TMP[@]}"; do rm -rf "$p"; done
+  cleanup
+}
+trap cleanup_hostile EXIT
+
+chmod 755 "$E2E_TMP"
+add_medium >/dev/null
+chmod -R a+rX "$E2E_TMP/medium"
+# The victim's runs find their own tables and locks.
+unset TELMOR_DRIVES TELMOR_LOCK_DIR
+mkdir -p "$E2E_TMP/bin"
+cp "$BUILD_DIR/telmor-setup" "$E2E_TMP/bin/"
+chmod -R a+rX "$E2E_TMP/bin"
+REFUSED_LOCK='TELMOR-Setup: Ein anderes Setup installiert gerade auf Laufwerk D. Starten Sie das Setup bitte erneut, wenn es beendet ist.'
+
+# fresh_home USER: an empty home of this run for USER, in the password database.
+fresh_home() {
+  local home=$E2E_TMP/home_$1
+  rm -rf "$home"
+  mkdir -m 700 "$home"
+  chown "$1:$1" "$home"
+  usermod -d "$home" "$1" >/dev/null 2>&1 || true
+  echo "$home"
+}
+
+# as USER CMD...: CMD as USER with the user's groups and an environment of nothing but PATH.
+as() {
+  local user=$1
+  shift
+  setpriv --reuid="$user" --regid="$user" --init-groups env -i PATH=/usr/bin:/bin "$@"
+}
+
+# victim_run [VAR=VALUE...] -- ARGS...: the setup as the victim, from the medium's root; its
+# output in OUT, its status in STATUS.
+victim_run() {
+  local env=()
+  while [ "$1" != -- ]; do env+=("$1"); shift; done
+  shift
+  OUT=$E2E_TMP/victim.out
+  STATUS=0
+  (cd "$E2E_TMP/medium" && as t34victim "${env[@]}" timeout -k 5 60 "$E2E_TMP/bin/telmor-setup" \
+    --unattended "$@") >"$OUT" 2>&1 || STATUS=$?
+}
+installed() { [ -f "$1/WTELMORD/TMR/STAMM.DAT" ] && [ -f "$1/WTELMORD/TDB/text.txt" ]; }
+mode_of() { stat -c %a "$1"; }
+
+# hold USER PATH...: a process of USER holds a flock on each PATH it can open (a folder for
+# reading, a file for appending, made when missing) until let_go.
+hold() {
+  local user=$1
+  shift
+  setpriv --reuid="$user" --regid="$user" --init-groups sh -c '
+    umask 007; n=3
+    for p; do
+      n=$((n + 1))
+      if [ -d "$p" ]; then
+        [ -r "$p" ] || continue
+        eval "exec $n<\"\$p\""
+      else
+        (: >>"$p") 2>/dev/null || continue
+        eval "exec $n>>\"\$p\""
+      fi
+      flock -n "$n" || exit 1
+    done
+    echo held; exec sleep 120' sh "$@" >"$E2E_TMP/holder.out" 2>&1 &
+  HOLDER=$!
+  local deadline=$((SECONDS + 60))
+  until grep -q held "$E2E_TMP/holder.out"; do
+    kill -0 "$HOLDER" 2>/dev/null || fail "the holder of $* ended: $(cat "$E2E_TMP/holder.out")"
+    [ $SECONDS -lt $deadline ] || fail "$* were not held"
+    sleep 0.1
+  done
+}
+let_go() {
+  kill "$HOLDER"
+  wait "$HOLDER" 2>/dev/null || true
+}
+
+failures=0
+row() {
+  echo "--- $1"
+}
+bad() {
+  echo "FAIL [$ROW]: $*" >&2
+  echo "victim's output: $(cat "$OUT" 2>/dev/null)" >&2
+  failures=$((failures + 1))
+}
+
+# 1. No HOME: the hostile user made /tmp/.local/share/telmor/drives first, with C: leading to a
+# folder of theirs. The victim's table is the one in its home from the password database.
+ROW=no_home; row $ROW
+VHOME=$(fresh_home t34victim)
+if [ ! -e /tmp/.local ]; then
+  HOSTILE_TMP+=(/tmp/.local)
+  mkdir -p "$E2E_TMP/trap"
+  chmod 777 "$E2E_TMP/trap"
+  as t34hostile sh -c 'mkdir -p /tmp/.local/share/telmor/drives && chmod -R 777 /tmp/.local &&
+    ln -s "$1" /tmp/.local/share/telmor/drives/c: && ln -s / /tmp/.local/share/telmor/drives/z:' \
+    sh "$E2E_TMP/trap"
+  victim_run -- --drive C
+  [ "$STATUS" = 0 ] || bad "status $STATUS"
+  [ -z "$(ls -A "$E2E_TMP/trap")" ] || bad "the victim installed into the hostile user's folder"
+  installed "$VHOME/.local/share/telmor/drive_c" || bad "not installed on the victim's own drive C"
+  for d in "$VHOME/.local/share/telmor" "$VHOME/.local/share/telmor/drives" \
+           "$VHOME/.local/share/telmor/drive_c"; do
+    [ "$(mode_of "$d")" = 700 ] || bad "$d has mode $(mode_of "$d"), not 700"
+  done
+else
+  echo "skipped: /tmp/.local exists already on this machine"
+fi
+
+# 2. XDG_DATA_HOME absolute is the victim's choice and honoured; a relative one is not.
+ROW=xdg_data_home; row $ROW
+VHOME=$(fresh_home t34victim)
+as t34victim mkdir -p "$VHOME/data"
+victim_run XDG_DATA_HOME="$VHOME/data" -- --drive C
+[ "$STATUS" = 0 ] || bad "status $STATUS"
+installed "$VHOME/data/telmor/drive_c" || bad "not installed on the drive C of XDG_DATA_HOME"
+[ "$(mode_of "$VHOME/data/telmor/drives")" = 700 ] || bad "the drive table is not 700"
+VHOME=$(fresh_home t34victim)
+(cd "$VHOME" && victim_run XDG_DATA_HOME=relative -- --drive C)
+[ "$STATUS" = 0 ] || bad "relative XDG_DATA_HOME: status $STATUS"
+installed "$VHOME/.local/share/telmor/drive_c" || bad "a relative XDG_DATA_HOME was not passed over"
+
+# 3. The named locks: the hostile user made /tmp/telmor-UID first, a folder or a link.
+for kind in folder link; do
+  ROW=lock_folder_in_tmp_$kind; row $ROW
+  VHOME=$(fresh_home t34victim)
+  place=/tmp/telmor-$VICTIM_UID
+  # What the victim's own earlier runs left there (older versions locked there) goes first.
+  if [ ! -L "$place" ] && [ "$(stat -c %U "$place" 2>/dev/null)" = t34victim ]; then rm -rf "$place"; fi
+  if [ -e "$place" ] || [ -L "$place" ]; then
+    echo "skipped: $place exists already on this machine"
+    continue
+  fi
+  HOSTILE_TMP+=("$place")
+  if [ $kind = folder ]; then as t34hostile mkdir -m 700 "$place"; else as t34hostile ln -s /tmp "$place"; fi
+  victim_run -- --drive C
+  [ "$STATUS" = 0 ] || bad "status $STATUS"
+  installed "$VHOME/.local/share/telmor/drive_c" || bad "not installed"
+  rm -rf "$place"
+done
+
+# 4. One shared drive D (owner the victim, group t34share with the writer, readable by all): a
+# user who can only read it cannot stop the victim's installation; a user who may write it
+# excludes the victim while it holds the lock.
+SHARED=$E2E_TMP/shared
+VHOME=$(fresh_home t34victim)
+as t34victim sh -c 'umask 077; mkdir -p "$1/drives" "$1/drive_c" && ln -s ../drive_c "$1/drives/c:" &&
+  ln -s / "$1/drives/z:" && ln -s "$2" "$1/drives/d:"' sh "$VHOME/.local/share/telmor" "$SHARED"
+mkdir -m 2775 "$SHARED"
+chown t34victim:t34share "$SHARED"
+#   who         holds                        status  installed
+rows="t34writer   shared,lockfile              3       no
+t34hostile  shared,lockfile,/            0       yes"
+while read -r who what want_status want_installed; do
+  ROW="drive_held_by_$who"; row "$ROW"
+  paths=()
+  IFS=, read -ra parts <<<"$what"
+  for p in "${parts[@]}"; do
+    case $p in shared) paths+=("$SHARED") ;; lockfile) paths+=("$SHARED/.telmor.lock") ;; *) paths+=("$p") ;; esac
+  done
+  hold "$who" "${paths[@]}"
+  victim_run -- --drive D
+  let_go
+  [ "$STATUS" = "$want_status" ] || bad "status $STATUS, not $want_status"
+  if [ "$want_installed" = yes ]; then
+    installed "$SHARED" || bad "not installed on the shared drive"
+  else
+    grep -qxF "$REFUSED_LOCK" "$OUT" || bad "not refused as held by another setup"
+    [ -e "$SHARED/WTELMORD" ] && bad "the refused run wrote"
+  fi
+done <<<"$rows"
+
+# 5. A folder whose name holds a backslash: its drive path would name another folder
+# ("evil\med" read as evil, then med), which the hostile user filled.
+ROW=backslash_in_folder_name; row $ROW
+VHOME=$(fresh_home t34victim)
+mkdir -p "$E2E_TMP/names/evil/med" "$E2E_TMP/names/evil\\med"
+cp -a "$E2E_TMP/medium/." "$E2E_TMP/names/evil/med/"
+cp -a "$E2E_TMP/medium/." "$E2E_TMP/names/evil\\med/"
+chmod -R a+rX "$E2E_TMP/names"
+victim_run -- --drive C --medium "$E2E_TMP/names/evil\\med"
+[ "$STATUS" = 1 ] || bad "status $STATUS, not 1"
+grep -q 'Windows-1252' "$OUT" || bad "no message that the folder has no drive path"
+[ -e "$VHOME/.local/share/telmor/drive_c/WTELMORD" ] && bad "the refused run wrote"
+
+[ "$failures" = 0 ] || fail "$failures rows failed"
+echo "ok"
