@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_state.h"
+#include "platform/filesys.h"
 #include "platform/io_result.h"
 
 namespace platform {
@@ -172,7 +173,8 @@ int host_folder_files(const std::string& host, std::vector<std::string>& names) 
   if (dir == nullptr) return code_from_errno(errno);
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+    // The lock file of a folder that a run locked is no part of its content.
+    if (name == "." || name == ".." || name == folder_lock_name) continue;
     struct stat st;
     if (::stat((host + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
   }

@@ -35,7 +35,8 @@ int remove_host_folder(const std::string& host);
 // The regular files below a host folder, as paths relative to it joined by "/", sorted; links
 // to folders are not entered.
 void host_tree_files(const std::string& host, std::vector<std::string>& paths);
-// The names of the regular files (links followed) in a host folder; 0 or a code.
+// The names of the regular files (links followed) in a host folder, but a folder lock file; 0 or a
+// code.
 int host_folder_files(const std::string& host, std::vector<std::string>& names);
 
 }  // namespace platform

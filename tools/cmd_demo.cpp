@@ -17,6 +17,7 @@
 #include "installer/archive_format.h"
 #include "installer/checksums.h"
 #include "platform/cp1252.h"
+#include "platform/filesys.h"
 #include "runtime/constants.h"
 #include "runtime/text.h"
 #include "tools/command.h"
@@ -103,12 +104,13 @@ std::string sources_problem(const fs::path& src) {
 }
 
 // True when `name` is one of the files a demonstration medium consists of: the two archive
-// files, a document, a file of the example set, the checksum list and its signature.
+// files, a document, a file of the example set, the checksum list and its signature, and the
+// lock file that a run which locked the folder left.
 bool is_medium_file_name(const std::string& name) {
   const std::string upper = upper_ascii(name);
   return name == archive_directory_name || name == archive_stream_name || upper.ends_with(".PDF") ||
          upper == "TMR00000.001" || upper == "TMR00000.W01" || name == checksum_list_name ||
-         name == signature_name;
+         name == signature_name || name == platform::folder_lock_name;
 }
 
 // Empty when `out` holds a medium the tool made (its archive files, and nothing but the files of

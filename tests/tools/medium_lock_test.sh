@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The medium maker takes the installation lock on every folder it writes into. A command whose
-# folder is locked (by a setup, here flock(1) on the folder as the setup's lock is taken, or by
+# folder is locked (by a setup, here flock(1) on the folder's lock file as the setup takes it, or by
 # another run of the tool) is refused with status 1, the folder named, nothing changed; two
 # restores into one root at once never leave a mix of two sets, and a run that says "restored"
 # leaves a whole set with its master file.
@@ -38,11 +38,11 @@ holds() {
 }
 
 # Snapshot of a folder: names, sizes and contents.
-snapshot() { (cd "$1" && find . -type f -exec md5sum {} + | sort); }
+snapshot() { (cd "$1" && find . -type f ! -name .telmor.lock -exec md5sum {} + | sort); }
 
 # hold FOLDER: the lock a setup takes, held by this shell on descriptor 9 until release.
 hold() {
-  exec 9<"$1"
+  exec 9>>"$1/.telmor.lock"
   flock -n 9 || fail "the lock on $1 was not taken"
 }
 release() { exec 9<&-; }
