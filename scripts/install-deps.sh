@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev file
+  build-essential cmake ninja-build pkg-config dpkg-dev debhelper file
   libfltk1.3-dev libjpeg-dev libasound2-dev
 )
 test_packages=(
