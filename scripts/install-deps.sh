@@ -13,6 +13,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core openbox
   lintian desktop-file-utils appstream mandoc
+  apt-utils gpg autopkgtest ansible-core ansible-lint python3-apt
 )
 
 case "${1:-}" in
