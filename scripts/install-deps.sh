@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev file
+  build-essential cmake ninja-build pkg-config dpkg-dev debhelper file
   libfltk1.3-dev libjpeg-dev libasound2-dev libsodium-dev nettle-dev
 )
 test_packages=(
@@ -14,6 +14,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core openbox
   lintian desktop-file-utils appstream mandoc minisign
   python3-fuse
+  apt-utils gpg autopkgtest ansible-core ansible-lint python3-apt
 )
 
 case "${1:-}" in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (logic tests, window tests and
 # end-to-end tests under one virtual X display); then the same suite built with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+# and UndefinedBehaviorSanitizer, and a short run of every fuzz target. TELMOR_REPRODUCIBLE=1 adds
+# scripts/reproducible.sh (the package built twice in two clones and compared).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,3 +35,9 @@ run_suite build-asan
 
 echo "== bounded fuzz runs"
 scripts/fuzz.sh --ci build-asan
+
+# Two more package builds: only when asked (TELMOR_REPRODUCIBLE=1).
+if [ "${TELMOR_REPRODUCIBLE:-0}" = 1 ]; then
+  echo "== the package built twice in two folders"
+  scripts/reproducible.sh
+fi

@@ -44,14 +44,15 @@ bool parse_manifest(const fs::path& manifest, std::vector<ManifestLine>& out) {
     if (line.empty() || line[0] == '#') continue;
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) {
-      std::fprintf(stderr, "%s:%d: expected TARGET<tab>SOURCE\n", manifest.string().c_str(), number);
+      std::fprintf(stderr, "telmor-medium: %s:%d: expected TARGET<tab>SOURCE\n", manifest.string().c_str(),
+                   number);
       ok = false;
       continue;
     }
     const std::string target_utf8 = line.substr(0, tab);
     ManifestLine m{number, cp1252(target_utf8), manifest.parent_path() / line.substr(tab + 1)};
     auto refuse = [&](const std::string& why) {
-      std::fprintf(stderr, "%s:%d: %s: %s\n", manifest.string().c_str(), number,
+      std::fprintf(stderr, "telmor-medium: %s:%d: %s: %s\n", manifest.string().c_str(), number,
                    target_utf8.c_str(), why.c_str());
       ok = false;
     };
@@ -68,17 +69,18 @@ bool parse_manifest(const fs::path& manifest, std::vector<ManifestLine>& out) {
   }
   if (!ok) return false;
   if (out.empty()) {
-    std::fprintf(stderr, "pack: the manifest names no files\n");
+    std::fprintf(stderr, "telmor-medium: pack: the manifest names no files\n");
     return false;
   }
   if (out.size() > archive_max_entries) {
-    std::fprintf(stderr, "pack: %zu files, the archive holds at most %zu\n", out.size(),
+    std::fprintf(stderr, "telmor-medium: pack: %zu files, the archive holds at most %zu\n", out.size(),
                  archive_max_entries);
     return false;
   }
   if (upper_ascii(out[0].target) != upper_ascii(catalogue_path)) {
-    std::fprintf(stderr, "pack: the first file must be \\WTELMORD\\TDB\\text.txt (the setup loads "
-                         "the catalogue right after it)\n");
+    std::fprintf(stderr,
+                 "telmor-medium: pack: the first file must be \\WTELMORD\\TDB\\text.txt (the setup loads "
+                 "the catalogue right after it)\n");
     return false;
   }
   return true;
@@ -98,7 +100,7 @@ int pack(Args& args) {
                                 f.source.string() + ": " + why);
     const uint64_t chunks = chunks_for_size(content.size());
     if (chunks > 0xFFFF) {
-      std::fprintf(stderr, "pack: line %d: %s is too large for one entry\n", f.line,
+      std::fprintf(stderr, "telmor-medium: pack: line %d: %s is too large for one entry\n", f.line,
                    f.source.string().c_str());
       return 1;
     }

@@ -19,7 +19,7 @@ int list(const std::string& path) {
   const CatalogueDecode d = decode_catalogue(bytes);
   std::fputs(list_catalogue(d.records).c_str(), stdout);
   if (d.trailing_bytes != 0) {
-    std::fprintf(stderr, "catalogue: %s ends with %zu bytes that are not a whole record\n",
+    std::fprintf(stderr, "telmor-medium: catalogue: %s ends with %zu bytes that are not a whole record\n",
                  path.c_str(), d.trailing_bytes);
     return 1;
   }
@@ -32,7 +32,7 @@ int compile(const std::string& src_path, const std::string& out_path) {
     return refuse("catalogue", "cannot read " + src_path + ": " + why);
   const CatalogueSource parsed = parse_catalogue_source(src);
   if (!parsed.ok()) {
-    std::fprintf(stderr, "%s: %s\n", src_path.c_str(), parsed.error.c_str());
+    std::fprintf(stderr, "telmor-medium: %s: %s\n", src_path.c_str(), parsed.error.c_str());
     return 1;
   }
   const std::string bytes = encode_catalogue(parsed.records);

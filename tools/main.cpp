@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "runtime/command_line.h"
 #include "runtime/ui.h"
 #include "tools/batch_ui.h"
 #include "tools/command.h"
@@ -70,7 +71,7 @@ CommandRegistrar::CommandRegistrar(const char* name, const char* usage, const ch
 }
 
 int refuse(const std::string& name, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", name.c_str(), text.c_str());
+  std::fprintf(stderr, "telmor-medium: %s: %s\n", name.c_str(), text.c_str());
   return 1;
 }
 
@@ -127,9 +128,9 @@ int run_command(Args args) {
   }
 }
 
-int main(int argc, char** argv) {
-  // A restore piped into "head" goes on to its end.
-  platform::ignore_broken_pipes();
+namespace {
+
+int run_program(int argc, char** argv) {
   InstalledBatchUi batch;
   if (argc < 2) return wrong_arguments("no command given", "--help");
   const std::string first = argv[1];
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
   }
   if (first == "--version") {
     if (argc > 2) return wrong_arguments("'--version' takes no arguments", "--help");
-    std::printf("telmor-medium %s\n", TELMOR_VERSION);
+    std::printf("%s", version_lines("telmor-medium", TELMOR_VERSION).c_str());
     return 0;
   }
   if (first == "--") return wrong_arguments("no command given before '--'", "--help");
@@ -149,4 +150,12 @@ int main(int argc, char** argv) {
   if (status != 0) batch.ui.print_held();
   scratch_finish();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A restore piped into "head" goes on to its end.
+  platform::ignore_broken_pipes();
+  return end_stdout("telmor-medium", run_program(argc, argv));
 }

@@ -27,6 +27,7 @@
 #include "platform/filesys.h"
 #include "platform/log_file.h"
 #include "platform/system.h"
+#include "runtime/command_line.h"
 #include "runtime/text.h"
 
 namespace {
@@ -133,11 +134,11 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::printf("%s", setup_usage().c_str());
-    return 0;
+    return end_stdout("telmor-setup", 0);
   }
   if (options.version) {
-    std::printf("telmor-setup %s\n", TELMOR_VERSION);
-    return 0;
+    std::printf("%s", version_lines("telmor-setup", TELMOR_VERSION).c_str());
+    return end_stdout("telmor-setup", 0);
   }
   // Without --log the run goes to the default log; one that cannot be had does not stop a start.
   const bool default_log = options.log.empty();

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package: built from this build folder's packaging rules, unpacked into a temporary
-# folder with dpkg-deb -x; its menu entry, metainfo, icons and man pages checked with the tools a
-# distribution uses, lintian on the whole package (release builds: no error, no warning, and the
-# programs hardened), and the examples of the man pages run against the unpacked files from a
-# fresh HOME. Usage: package_e2e.sh BUILD_DIR
+# The Debian package built by scripts/package.sh (debhelper), unpacked into a temporary folder
+# with dpkg-deb -x; its menu entry, metainfo, icons and man pages checked with the tools a
+# distribution uses, lintian on the whole package (no error, no warning, the programs hardened),
+# and the examples of the man pages run against the unpacked files from a fresh HOME.
+# Usage: package_e2e.sh BUILD_DIR PACKAGE_DIR
 set -euo pipefail
 unset DISPLAY
 BUILD_DIR=$(cd "$1" && pwd)
 MEDIUM_DIR=/nonexistent
 source "$(dirname "$0")/../e2e/lib.sh"
 
-(cd "$BUILD_DIR" && cpack -G DEB -B "$E2E_TMP/pkg") >"$E2E_TMP/setup.log" 2>&1 || fail "cpack failed"
-deb=$(ls "$E2E_TMP"/pkg/telmor_*.deb)
+deb=$(ls "$2"/telmor_*.deb)
 info=$(dpkg-deb -I "$deb")
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 dep_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
@@ -29,7 +28,7 @@ for so in $needed; do
 done
 for f in usr/bin/telmor-setup usr/bin/telmor-medium usr/share/telmor/medium/d_tmrD.000 \
          usr/share/telmor/medium/TMR00000.001 usr/share/man/man1/telmor-setup.1.gz \
-         usr/share/man/man1/telmor-medium.1.gz usr/share/doc/telmor/README.md \
+         usr/share/man/man1/telmor-medium.1.gz usr/share/doc/telmor/README.md.gz \
          usr/share/doc/telmor/copyright usr/share/doc/telmor/changelog.gz; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
@@ -49,7 +48,7 @@ exit_statuses() { zcat "$root/usr/share/man/man1/$1.1.gz" | sed -n '/^\.SH EXIT 
 zcat "$root/usr/share/man/man1/telmor-medium.1.gz" | grep -q '^\.BR help ' || fail "telmor-medium.1 lacks help"
 
 # The menu entry, its icon in every size, and the metainfo.
-desktop=$root/usr/share/applications/telmor-setup.desktop
+desktop=$root/usr/share/applications/de.telmor.setup.desktop
 desktop-file-validate "$desktop" >"$E2E_TMP/validate" 2>&1 || fail "desktop-file-validate: $(cat "$E2E_TMP/validate")"
 [ ! -s "$E2E_TMP/validate" ] || fail "desktop-file-validate: $(cat "$E2E_TMP/validate")"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
@@ -66,29 +65,29 @@ for size in 16 24 32 48 64 128 256; do
 done
 metainfo=$root/usr/share/metainfo/de.telmor.setup.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$E2E_TMP/validate" 2>&1 || fail "appstreamcli: $(cat "$E2E_TMP/validate")"
-grep -q '<launchable type="desktop-id">telmor-setup.desktop</launchable>' "$metainfo" || fail "metainfo launchable"
+# The component's id names the desktop file, and the metainfo names a home page and a screenshot.
+id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+[ -n "$id" ] && [ "$desktop" = "$root/usr/share/applications/$id.desktop" ] || fail "the component $id, the desktop file $desktop"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launchable"
+grep -q '<url type="homepage">https://' "$metainfo" || fail "the metainfo names no home page"
+grep -q '<image>https://.*\.png</image>' "$metainfo" || fail "the metainfo names no screenshot"
 version=$(sed -n 's/^ Version: //p' <<<"$info")
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 
-# A release build: hardened programs, and lintian finds nothing (overrides only where it errs).
-if grep -Eq '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$BUILD_DIR/CMakeCache.txt" &&
-   grep -q '^TELMOR_SANITIZE:BOOL=OFF' "$BUILD_DIR/CMakeCache.txt"; then
-  for program in telmor-setup telmor-medium; do
-    bin=$root/usr/bin/$program
-    dynamic=$(readelf -d "$bin") segments=$(readelf -lW "$bin") symbols=$(readelf --dyn-syms -W "$bin")
-    grep -Eq '\(FLAGS(_1)?\).*\bNOW\b' <<<"$dynamic" || fail "$program is not bound at once (-z now)"
-    grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO segment"
-    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
-    grep -Eq '__[a-z]+_chk(@|$)' <<<"$symbols" || fail "$program has no fortified calls"
-  done
-  lintian --no-cfg --fail-on error,warning --display-level '>=info' "$deb" >"$E2E_TMP/lintian" 2>&1 ||
-    fail "lintian: $(cat "$E2E_TMP/lintian")"
-  if grep -E '^[EW]: ' "$E2E_TMP/lintian"; then fail "lintian: $(cat "$E2E_TMP/lintian")"; fi
-  # Every override still meets the false positive it is there for.
-  if grep -E 'unused-override|mismatched-override' "$E2E_TMP/lintian"; then fail "lintian overrides"; fi
-else
-  echo "not a release build: hardening and lintian not checked"
-fi
+# Hardened programs, and lintian finds nothing (overrides only where it errs).
+for program in telmor-setup telmor-medium; do
+  bin=$root/usr/bin/$program
+  dynamic=$(readelf -d "$bin") segments=$(readelf -lW "$bin") symbols=$(readelf --dyn-syms -W "$bin")
+  grep -Eq '\(FLAGS(_1)?\).*\bNOW\b' <<<"$dynamic" || fail "$program is not bound at once (-z now)"
+  grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO segment"
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+  grep -Eq '__[a-z]+_chk(@|$)' <<<"$symbols" || fail "$program has no fortified calls"
+done
+lintian --no-cfg --fail-on error,warning --display-level '>=info' "$deb" >"$E2E_TMP/lintian" 2>&1 ||
+  fail "lintian: $(cat "$E2E_TMP/lintian")"
+if grep -E '^[EW]: ' "$E2E_TMP/lintian"; then fail "lintian: $(cat "$E2E_TMP/lintian")"; fi
+# Every override still meets the false positive it is there for.
+if grep -E 'unused-override|mismatched-override' "$E2E_TMP/lintian"; then fail "lintian overrides"; fi
 
 # The man pages' examples, run as written (installed paths pointing into the unpacked package)
 # from a fresh HOME with the default drive table; the window example needs a display and is left.

@@ -2,7 +2,8 @@
 # What the project's scripts install: demo.sh and package.sh only the build and run dependencies,
 # build.sh and test.sh the test tools as well; demo.sh without a display stops before it installs
 # or builds anything. apt-get, dpkg-query, sudo, cmake and ninja are stand-ins that record their
-# calls (every package counts as missing; cmake ends the script after the installation).
+# calls (every package counts as missing; cmake or dpkg-buildpackage ends the script after the
+# installation).
 # Usage: setup_scripts_test.sh SOURCE_DIR
 set -euo pipefail
 SOURCE_DIR=$(cd "$1" && pwd)
@@ -20,26 +21,31 @@ stub apt-get 'echo "$*" >>"$CALLS"'
 stub sudo 'exec "$@"'
 stub cmake 'echo "cmake $*" >>"$CALLS"; exit 7'
 stub ninja 'echo "ninja $*" >>"$CALLS"; exit 7'
+stub dpkg-buildpackage 'echo "dpkg-buildpackage $*" >>"$CALLS"; exit 7'
 export PATH=$tmp/bin:$PATH CALLS=$tmp/calls
 
-# run SCRIPT DISPLAY: leaves STATUS, the calls in $CALLS and the output in $tmp/out.
+# run SCRIPT DISPLAY [ARGS]: leaves STATUS, the calls in $CALLS and the output in $tmp/out.
 run() {
   rm -f "$CALLS"
   STATUS=0
-  DISPLAY=$2 "$SOURCE_DIR/scripts/$1" >"$tmp/out" 2>&1 || STATUS=$?
+  DISPLAY=$2 "$SOURCE_DIR/scripts/$1" "${@:3}" >"$tmp/out" 2>&1 || STATUS=$?
   touch "$CALLS"
 }
 installed() { sed -n 's/^install -y -qq --no-install-recommends //p' "$CALLS" | tr ' ' '\n'; }
 test_tools='^(clang|libclang-rt-14-dev|googletest|libgtest-dev|libgmock-dev|libbenchmark-dev|openbox|xvfb|xdotool|imagemagick|lintian|desktop-file-utils|appstream|mandoc|minisign)$'
 
 for script in demo.sh package.sh; do
-  run "$script" remote-host:0
-  [ "$STATUS" = 7 ] || fail "$script did not reach the build: $STATUS $(cat "$tmp/out")"
+  run "$script" remote-host:0 "$tmp/package"
+  grep -q '^\(cmake\|dpkg-buildpackage\) ' "$CALLS" || fail "$script did not reach the build: $STATUS $(cat "$tmp/out")"
   installed | grep -qx libfltk1.3-dev || fail "$script installs no FLTK: $(cat "$CALLS")"
   installed | grep -qx cmake || fail "$script installs no cmake: $(cat "$CALLS")"
   if installed | grep -Ex "$test_tools"; then fail "$script installs test tools"; fi
-  grep -q -- '-DTELMOR_TESTS=OFF' "$CALLS" || fail "$script configures the tests: $(cat "$CALLS")"
 done
+run demo.sh remote-host:0
+grep -q -- '-DTELMOR_TESTS=OFF' "$CALLS" || fail "demo.sh configures the tests: $(cat "$CALLS")"
+run package.sh remote-host:0 "$tmp/package"
+grep -qx 'dpkg-buildpackage -us -uc -b' "$CALLS" || fail "package.sh: $(cat "$CALLS")"
+grep -q -- '-DTELMOR_TESTS=OFF' "$SOURCE_DIR/debian/rules" || fail "the package configures the tests"
 run build.sh ""
 for tool in googletest openbox lintian desktop-file-utils appstream mandoc minisign libfltk1.3-dev libsodium-dev nettle-dev; do
   installed | grep -qx "$tool" || fail "build.sh does not install $tool"

@@ -114,7 +114,7 @@ case $CASE in
     done <<TABLE
 0|$BUILD_DIR/telmor-setup --help|^Usage: telmor-setup \[--medium DIR\]|-
 0|$BUILD_DIR/telmor-setup -h|^Usage: telmor-setup|-
-0|$BUILD_DIR/telmor-setup --version|^telmor-setup [0-9]+\.[0-9]+\.[0-9]+$|-
+0|$BUILD_DIR/telmor-setup --version|^telmor-setup \(telmor\) [0-9]+\.[0-9]+\.[0-9]+$|-
 1|$BUILD_DIR/telmor-setup --bogus|-|USAGE:unknown option '--bogus'$
 1|$BUILD_DIR/telmor-setup --drive=CD|-|USAGE:--drive takes one letter, not 'CD'$
 1|$BUILD_DIR/telmor-setup --unattended|-|USAGE:--unattended needs --drive$
@@ -130,7 +130,7 @@ case $CASE in
 2|$BUILD_DIR/telmor-setup --medium=E/cd --unattended --drive=D|.|^telmor-setup: fatal stop at step 2, code 100: STAMM\.DAT$
 0|$BUILD_DIR/telmor-medium --help|^usage: telmor-medium COMMAND|-
 0|$BUILD_DIR/telmor-medium -h|^usage: telmor-medium COMMAND|-
-0|$BUILD_DIR/telmor-medium --version|^telmor-medium [0-9]+\.[0-9]+\.[0-9]+$|-
+0|$BUILD_DIR/telmor-medium --version|^telmor-medium \(telmor\) [0-9]+\.[0-9]+\.[0-9]+$|-
 2|$BUILD_DIR/telmor-medium|-|USAGE:no command given$
 2|$BUILD_DIR/telmor-medium bogus|-|USAGE:unknown command 'bogus'$
 2|$BUILD_DIR/telmor-medium --bogus|-|USAGE:unknown option '--bogus'$
@@ -140,15 +140,40 @@ case $CASE in
 2|$BUILD_DIR/telmor-medium help nonsense|-|USAGE:unknown command 'nonsense'$
 0|$BUILD_DIR/telmor-medium help sets|^usage: telmor-medium sets DIR$|-
 0|$BUILD_DIR/telmor-medium sets -- E/cd|^ *set +written|-
-1|$BUILD_DIR/telmor-medium verify E/cd/TMR00009|-|no such set
+1|$BUILD_DIR/telmor-medium verify E/cd/TMR00009|-|^telmor-medium: verify: .*no such set
+1|$BUILD_DIR/telmor-medium list E/empty|-|^telmor-medium: list: cannot read
+1|$BUILD_DIR/telmor-medium sets E/nowhere|-|^telmor-medium: sets: 
 0|$BUILD_DIR/telmor-medium backup E/data E/sets 7|^TMR00007 written to E/sets$|-
 0|$BUILD_DIR/telmor-medium backup --force -- E/data E/sets 7|^TMR00007 written to E/sets$|-
-1|$BUILD_DIR/telmor-medium backup E/data E/sets 7|-|already holds set TMR00007
+1|$BUILD_DIR/telmor-medium backup E/data E/sets 7|-|^telmor-medium: backup: .*already holds set TMR00007
 0|$BUILD_DIR/telmor-medium restore E/sets/TMR00007 E/back|^TMR00007 restored into E/back/WTELMORD/TMR$|-
 1|$BUILD_DIR/telmor-medium restore E/sets/TMR00007 E/back|-|holds files already
 0|$BUILD_DIR/telmor-medium catalogue --list $BUILD_DIR/medium/text.txt|.|-
 2|$BUILD_DIR/telmor-medium catalogue --list|-|USAGE:usage: telmor-medium catalogue
 TABLE
+    # --version as GNU programs give it: program and package, version, copyright, licence.
+    for program in telmor-setup telmor-medium; do
+      "$BUILD_DIR/$program" --version >"$E2E_TMP/out"
+      sed -n 2p "$E2E_TMP/out" | grep -q '^Copyright (C) 20[0-9][0-9] ' || fail "$program --version: $(cat "$E2E_TMP/out")"
+      sed -n 3p "$E2E_TMP/out" | grep -q '^License: ' || fail "$program --version: $(cat "$E2E_TMP/out")"
+    done
+    # A full standard output: status 1 and one line that says so.
+    while read -r program args; do
+      status=0
+      # shellcheck disable=SC2086
+      (cd "$E2E_TMP/home" && exec timeout -k 5 60 "$BUILD_DIR/$program" $args) >/dev/full 2>"$E2E_TMP/err" || status=$?
+      what="[$program $args >/dev/full] status $status, stderr: $(cat "$E2E_TMP/err")"
+      [ "$status" = 1 ] || fail "$what"
+      [ "$(tail -n1 "$E2E_TMP/err")" = "$program: write error on standard output: No space left on device" ] || fail "$what"
+    done <<FULL
+telmor-setup --help
+telmor-setup --version
+telmor-medium --help
+telmor-medium --version
+telmor-medium help sets
+telmor-medium list $BUILD_DIR/medium/demo
+telmor-medium catalogue --list $BUILD_DIR/medium/text.txt
+FULL
     ;;
   *)
     fail "unknown case $CASE"

@@ -249,7 +249,7 @@ case $CASE in
 1 --unattended --drive C --log $E2E_TMP/nowhere/new
 1 --unattended --drive
 LIST
-    grep -q '^telmor-setup [0-9]' <(cd "$E2E_TMP" && "$BUILD_DIR/telmor-setup" --version) || fail "no version"
+    grep -q '^telmor-setup (telmor) [0-9]' <(cd "$E2E_TMP" && "$BUILD_DIR/telmor-setup" --version) || fail "no version"
     ;;
   *)
     fail "unknown case $CASE"
