@@ -6,7 +6,7 @@
 std::vector<std::string> drive_table_log_lines() {
   std::vector<std::string> lines;
   for (const platform::DriveFolder& d : platform::drive_folders())
-    lines.push_back(std::string("drive ") + d.letter + ": " + d.folder + (d.ready ? "" : " (not ready)"));
+    lines.push_back(std::string("drive ") + d.letter + ": " + d.folder);
   return lines;
 }
 
@@ -14,7 +14,7 @@ std::string drive_table_tooltip() {
   std::string text;
   for (const platform::DriveFolder& d : platform::drive_folders()) {
     if (!text.empty()) text += "\n";
-    text += std::string("Laufwerk ") + d.letter + ": " + d.folder + (d.ready ? "" : " (nicht bereit)");
+    text += std::string("Laufwerk ") + d.letter + ": " + d.folder;
   }
   return text;
 }

@@ -129,6 +129,22 @@ std::string not_a_medium(const fs::path& out) {
   return {};
 }
 
+// True when `dir` holds nothing but perhaps the lock file that a run which locked it left.
+bool holds_nothing(const fs::path& dir) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().filename() != platform::folder_lock_name) return false;
+  return !ec;
+}
+
+// The backup into the medium being built locked it and left its lock file, which is no file of a
+// medium.
+std::string drop_lock_file(const fs::path& build) {
+  std::error_code ec;
+  fs::remove(build / platform::folder_lock_name, ec);
+  return ec ? ec.message() : std::string();
+}
+
 // Empty when the finished medium may take `out`'s place: nothing there yet, an empty folder,
 // or with --force a folder that holds a medium.
 std::string out_problem(const fs::path& out, const fs::path& src, bool force) {
@@ -139,7 +155,7 @@ std::string out_problem(const fs::path& out, const fs::path& src, bool force) {
   if (!fs::is_directory(st)) return out.string() + " exists and is not a folder";
   const fs::path rel = fs::weakly_canonical(src, ec).lexically_relative(fs::weakly_canonical(out, ec));
   if (!rel.empty() && *rel.begin() != "..") return "the sources " + src.string() + " lie in " + out.string();
-  if (fs::is_empty(out, ec)) return {};
+  if (holds_nothing(out)) return {};
   if (!force) return out.string() + " is not empty; --force replaces it with the medium";
   if (std::string why = not_a_medium(out); !why.empty())
     return why + "; --force replaces only an empty folder or a medium";
@@ -153,14 +169,19 @@ std::string put_in_place(const fs::path& build, const fs::path& out, bool force)
   chmod(build.c_str(), 0777 & ~mask);  // made private by mkdtemp
   if (::rename(build.c_str(), out.c_str()) == 0) return {};
   if (errno != ENOTEMPTY && errno != EEXIST) return std::strerror(errno);
-  if (!force) return out.string() + " was filled meanwhile; --force replaces it";
+  // An empty folder that this run locked holds the lock file: it is exchanged like a medium.
+  if (!force && !holds_nothing(out)) return out.string() + " was filled meanwhile; --force replaces it";
   // `build` now holds what was at `out`; it stays registered, so a kill here still removes it.
   if (renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) != 0)
     return std::strerror(errno);
-  // What was filled in meanwhile goes only when it is a medium too; else it comes back.
-  if (std::string why = not_a_medium(build); !why.empty()) {
-    renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE);
-    return out.string() + " was filled meanwhile and " + why.substr(build.string().size() + 1);
+  // What was filled in meanwhile goes only when it is a medium too (and --force was given); else
+  // it comes back.
+  if (!holds_nothing(build)) {
+    std::string why = force ? not_a_medium(build) : build.string() + "/ holds files";
+    if (!why.empty()) {
+      renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE);
+      return out.string() + " was filled meanwhile and " + why.substr(build.string().size() + 1);
+    }
   }
   std::error_code ec;
   fs::remove_all(build, ec);
@@ -204,6 +225,7 @@ int demo(Args& args) {
       step(write_demo_data(staging / "data" / "WTELMORD" / "TMR"), "writing the demonstration data") &&
       step(status(run({"backup", (staging / "data").string(), build.string(), "0"})),
            "writing the example backup set") &&
+      step(drop_lock_file(build), "removing the backup's lock file") &&
       step(write_medium_sums(build), "writing SHA256SUMS") &&
       step(put_in_place(build, out, force), "putting the medium in place");
   fs::remove_all(staging, ec);

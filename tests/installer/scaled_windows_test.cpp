@@ -351,15 +351,16 @@ TEST(WindowManagerHints, EachWindowAsksForItsFrameAndOnlyClosableOnesCloseOnRequ
 
 TEST(DriveTable, TheDriveFieldsTooltipNamesEachLettersFolder) {
   TempDrives drives{"CD"};
-  // A drive whose medium is missing is named too, by what its link points at.
+  // A drive whose medium is missing is named too, by what its link points at: the table's links
+  // are read, the drives behind them never touched.
   ASSERT_EQ(symlink("/nonexistent/telmor-medium", (drives.table() + "/f:").c_str()), 0);
   Tsetupfrm form;
   ASSERT_NE(form.Edit1->tooltip(), nullptr);
-  // The host path of a drive's root, as the table resolves it.
+  // The host path of a drive's root, as its link names it.
   const auto root = [&](char d) { return drives.host(d).substr(0, drives.host(d).find_last_not_of('/') + 1); };
   EXPECT_EQ(std::string(form.Edit1->tooltip()),
             "Laufwerk C: " + root('C') + "\nLaufwerk D: " + root('D') +
-                "\nLaufwerk F: /nonexistent/telmor-medium (nicht bereit)");
+                "\nLaufwerk F: /nonexistent/telmor-medium");
 }
 
 TEST(WindowManagerHints, TheWindowNameIsLatin1AsItsTypeSays) {

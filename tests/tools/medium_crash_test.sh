@@ -116,7 +116,7 @@ kill_at_each nothing sets out
 # the restore, while the tool ends); a whole one is cleared for the next run.
 restored_whole_or_absent() {
   [ ! -e restored ] && return 0
-  diff -r root/WTELMORD/TMR restored/WTELMORD/TMR >/dev/null && rm -rf restored
+  diff -r -x .telmor.lock root/WTELMORD/TMR restored/WTELMORD/TMR >/dev/null && rm -rf restored
 }
 kill_at_each restored_whole_or_absent restore out/TMR00005 restored
 # A restore over a whole data folder of other data: after every kill a master file stands only

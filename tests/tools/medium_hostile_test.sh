@@ -16,12 +16,13 @@ cd "$W" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Type, mode, size, link target and content of everything below W, except the allowed path.
+# Type, mode, size, link target and content of everything below W, except the allowed path and
+# the empty lock file that a run leaves in a folder it locked.
 snapshot() {
   local keep=$1
-  find "$W" -mindepth 1 \( -path "$W/$keep" -o -path "$W/$keep/*" \) -prune -o \
+  find "$W" -mindepth 1 \( -path "$W/$keep" -o -path "$W/$keep/*" -o -name .telmor.lock \) -prune -o \
        -printf '%P %y %m %s %l\n' | sort
-  find "$W" -mindepth 1 \( -path "$W/$keep" -o -path "$W/$keep/*" \) -prune -o \
+  find "$W" -mindepth 1 \( -path "$W/$keep" -o -path "$W/$keep/*" -o -name .telmor.lock \) -prune -o \
        -type f -print0 | sort -z | xargs -0r md5sum
 }
 

@@ -4,9 +4,10 @@
 # another run of the tool) is refused with status 1, the folder named, nothing changed; two
 # restores into one root at once never leave a mix of two sets, and a run that says "restored"
 # leaves a whole set with its master file.
-# Usage: medium_lock_test.sh TELMOR_MEDIUM
+# Usage: medium_lock_test.sh TELMOR_MEDIUM MEDIUM_SOURCES
 set -u
 tool=$1
+sources=$2
 base=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
 work=$(mktemp -d "$base/telmor-medium-lock-XXXXXX")
@@ -50,7 +51,7 @@ release() { exec 9<&-; }
 # Every writing command, refused while its folder is locked: command | folder locked.
 "$tool" restore sets/TMR00001 root >/dev/null || fail "restore into a new root"
 mkdir -p out && "$tool" backup a out 1 >/dev/null || fail "backup into out"
-"$tool" demo medium >/dev/null || fail "demo"
+"$tool" demo medium "$sources" >/dev/null || fail "demo"
 while IFS='|' read -r what folder; do
   before=$(snapshot "$folder")
   hold "$folder"
@@ -61,13 +62,13 @@ while IFS='|' read -r what folder; do
   [ "$status" = 1 ] || fail "[$what] while $folder is locked: status $status"
   grep -qF "$folder is in use" err.log || fail "[$what] does not name $folder: $(cat err.log)"
   [ "$(snapshot "$folder")" = "$before" ] || fail "[$what] changed $folder while it was locked"
-done <<'ROWS'
+done <<ROWS
 restore --force sets/TMR00002 root|root
 backup root|root
 backup --force a out 1|out
 backup b out 2|out
 demo-data root/WTELMORD/TMR|root/WTELMORD/TMR
-demo --force medium|medium
+demo --force medium $sources|medium
 ROWS
 echo "locked folders refused"
 
