@@ -1,4 +1,6 @@
-// Subcommands of telmor-medium. Each lives in its own file and registers itself.
+// Subcommands of telmor-medium. Each registers itself from the file of its subject: cmd_archive
+// (pack, list), cmd_backup (backup, restore, sets, verify), cmd_catalogue, cmd_check, cmd_demo
+// (demo, demo-data).
 #pragma once
 
 #include <optional>
