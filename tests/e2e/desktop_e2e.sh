@@ -196,7 +196,10 @@ case $CASE in
   readme_first_steps)
     # The README's steps on a fresh account with the default drive table: start once and leave
     # with Abbrechen, add drive D as written, start again, type d over the proposal, Enter.
+    # A fresh account: its data home is the one below its home folder, as XDG has it by default
+    # (the program takes the home from the password database, which a test cannot make anew).
     export HOME=$E2E_TMP/fresh
+    export XDG_DATA_HOME=$HOME/.local/share
     mkdir -p "$HOME"
     unset TELMOR_DRIVES
     start_window_manager "$WM"
