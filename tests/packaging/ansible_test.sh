@@ -5,7 +5,8 @@
 # drive D is a full tmpfs. The first run installs on Anna's and Bernd's drives and reports
 # Carla's with the setup's status and the log's end; the logs come back one per host; a second
 # run changes nothing on the installed hosts and says so; --check names what it would do and
-# does nothing. Users, mount, package and package cache are removed afterwards.
+# does nothing; a newer medium installs over Anna's installation and keeps her data. Users,
+# mount, package and package cache are removed afterwards.
 # Usage: ansible_test.sh SOURCE_DIR BUILD_DIR PACKAGE_DIR
 set -euo pipefail
 SOURCE_DIR=$(cd "$1" && pwd)
@@ -117,4 +118,18 @@ grep -q 'would run telmor-setup --unattended --drive D as t38bernd' "$tmp/check"
 recap "$tmp/check" t38anna | grep -q 'changed=0' || fail "--check on Anna: $(recap "$tmp/check" t38anna)"
 [ ! -e /home/t38bernd/.local/share/telmor/rollout-d ] || fail "--check stamped"
 [ "$(md5sum "$tmp"/logs/t38bernd.log)" = "$(grep t38bernd <<<"$before")" ] || fail "--check ran the setup"
-echo "ok: $(recap "$tmp/run1" t38anna) / second run: $(recap "$tmp/run2" t38bernd)"
+
+# A newer medium for Anna: the setup runs again and installs over her installation; her data
+# files, already of the current version, stay as they are.
+cp -r "$SOURCE_DIR/medium" "$tmp/newer-sources"
+echo "Neu in dieser Ausgabe: ein Beispiel mehr." >>"$tmp/newer-sources/program/LIESMICH.TXT"
+"$BUILD_DIR/telmor-medium" demo "$tmp/newer" "$tmp/newer-sources" >/dev/null || fail "the newer medium"
+chmod -R a+rX "$tmp/newer"
+data_before=$(md5sum /home/t38anna/telmor-c/WTELMORD/TMR/*)
+playbook "$tmp/run3" --limit t38anna -e "telmor_medium=$tmp/newer"
+[ "$RC" = 0 ] || fail "the run with a newer medium ended with $RC: $(tail -n 30 "$tmp/run3")"
+recap "$tmp/run3" t38anna | grep -q 'changed=[1-9].*failed=0' || fail "newer medium: $(recap "$tmp/run3" t38anna)"
+grep -q 'Neu in dieser Ausgabe' /home/t38anna/telmor-c/WTELMORD/LIESMICH.TXT ||
+  fail "the newer medium's files were not installed"
+[ "$(md5sum /home/t38anna/telmor-c/WTELMORD/TMR/*)" = "$data_before" ] || fail "Anna's data files changed"
+echo "ok: $(recap "$tmp/run1" t38anna) / second run: $(recap "$tmp/run2" t38bernd) / newer medium: $(recap "$tmp/run3" t38anna)"
