@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,17 +145,34 @@ void scratch_finish() {
   helper = -1;
 }
 
+namespace {
+
+// Twelve letters and digits from the kernel's random source: a name nobody can guess.
+std::string random_suffix() {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[12];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return {};
+  std::string out;
+  for (unsigned char b : bytes) out += letters[b % (sizeof letters - 1)];
+  return out;
+}
+
+}  // namespace
+
 fs::path scratch_folder(const std::string& prefix, const fs::path& parent) {
   std::error_code ec;
   const fs::path in = parent.empty() ? fs::temp_directory_path(ec) : parent;
-  // The helper first: a kill between making the folder and registering it would leave it.
   if (in.empty() || !start_helper()) return {};
-  std::string tmpl = (in / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(tmpl.data()) == nullptr) return {};
-  const fs::path made = tmpl;
-  if (!scratch_add(made)) {
-    fs::remove(made, ec);
-    return {};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string suffix = random_suffix();
+    if (suffix.empty()) return {};
+    const fs::path made = in / (prefix + "-" + suffix);
+    // Registered before it is made: a kill between the two leaves nothing behind.
+    if (!scratch_add(made)) return {};
+    if (::mkdir(made.c_str(), 0700) == 0) return made;
+    const int err = errno;
+    scratch_drop(made);
+    if (err != EEXIST) return {};
   }
-  return made;
+  return {};
 }
