@@ -170,7 +170,7 @@ case $CASE in
     [ "$(wc -l <"$E2E_TMP/cases")" = 16 ] || fail "the table lost its cases: $(cat "$E2E_TMP/cases")"
     ;;
   unchecked_and_signed)
-    # The specified medium has no list: installed, and the log says it was not checked.
+    # A medium without a list, and no key set up: installed, and the log says it was not checked.
     fresh_medium
     rm "$MEDIUM/SHA256SUMS"
     run_unattended --unattended --drive C --log "$LOG"
