@@ -26,8 +26,6 @@ constexpr GuardName guard_names[] = {
     {"RUDOD.EXE", "RUDOD läuft bereits!"},
 };
 
-std::string preset_drive;
-
 constexpr std::size_t source_dir_length = decltype(RunState::source_dir)::capacity;
 
 }  // namespace
@@ -79,8 +77,8 @@ void setup_form_activate() {
 bool begin_setup_form_activate() {
   // A drive root "D:\" gives "D:\\": the doubled separator names the same folder.
   rs().source_dir = platform::current_dir() + "\\";
-  if (!preset_drive.empty()) {
-    setup_ui().set_setup_letter(preset_drive);
+  if (!rs().preset_drive.empty()) {
+    setup_ui().set_setup_letter(rs().preset_drive);
     setup_ui().focus_setup_letter();
     return false;
   }
@@ -96,5 +94,3 @@ void end_setup_form_activate(bool typed_meanwhile) {
     propose_drive();
   setup_ui().focus_setup_letter();
 }
-
-void preset_setup_drive(const std::string& letter) { preset_drive = letter; }

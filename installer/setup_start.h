@@ -15,8 +15,8 @@ void acquire_instance_guard();
 void refuse_start_without_medium();
 
 // First activation of the setup window: source_dir from the current folder, the drive scan, the
-// proposal in the letter field and the focus on it. With a preset drive the scan is skipped and
-// the letter field gets the preset.
+// proposal in the letter field and the focus on it. With rs().preset_drive set the scan is skipped
+// and the letter field gets that letter.
 void setup_form_activate();
 // The same in two halves for the setup window, which keeps answering the person meanwhile: the
 // first takes source_dir and starts the drive scan; true when a scan is under way, which the
@@ -24,5 +24,3 @@ void setup_form_activate();
 // A letter the person typed while the scan ran is kept: the proposal never overwrites it.
 bool begin_setup_form_activate();
 void end_setup_form_activate(bool typed_meanwhile = false);
-// The drive named on the command line (one upper-case letter), or empty for the drive scan.
-void preset_setup_drive(const std::string& letter);

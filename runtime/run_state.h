@@ -29,6 +29,7 @@ struct RunState {
   std::array<Text<1>, 10> found_drives;  // found_drives[0] is entry 1
   uint8_t found_drive_count = 0;
   uint8_t chosen_index = 0;
+  Text<1> preset_drive;  // --drive: goes into the setup window's field instead of a proposal
 
   // Window title of the backup window and the table viewer; whether a restore asks nothing
   Text<164> dialog_title;

@@ -127,6 +127,17 @@ TEST_F(Activation, SeveralHitsAreOfferedAndThePickIsProposed) {
   }
 }
 
+TEST_F(Activation, APresetDriveSkipsTheScanAndIsPutInOnce) {
+  drives.mkdir('D', "WTELMORD");
+  drives.mkdir('F', "WTELMORD");
+  rs().preset_drive.assign("E");
+  EXPECT_FALSE(begin_setup_form_activate());
+  EXPECT_EQ(scripted.ui.letter, "E");
+  EXPECT_TRUE(scripted.ui.of_kind("drive_choice").empty());
+  EXPECT_EQ(rs().found_drive_count, 0);
+  EXPECT_EQ(scripted.ui.events.back().kind, "focus_letter");
+}
+
 // A start folder is a medium when it holds the archive (either of its two files, in any letter
 // case: a half archive is damaged, and the extraction reports that). Otherwise the start is
 // refused before anything else happens, naming the folder and how to start from a medium.
