@@ -24,42 +24,15 @@
 #include "installer/windows/setupunit.h"
 #include "platform/default_log.h"
 #include "platform/drives.h"
+#include "platform/fault.h"
 #include "platform/filesys.h"
 #include "platform/log_file.h"
 #include "platform/system.h"
 #include "runtime/command_line.h"
+#include "runtime/run_state.h"
 #include "runtime/text.h"
 
 namespace {
-
-// With TELMOR_ECHO_MESSAGES set, plain message boxes are also written to stderr, so that tests
-// driving the real program can read them.
-class EchoingUi : public FltkProgramUi {
- public:
-  void message_box(const std::string& text) override { message_box_utf8(to_utf8(text)); }
-  void message_box_utf8(const std::string& utf8_text) override {
-    if (std::getenv("TELMOR_ECHO_MESSAGES") != nullptr) {
-      std::fprintf(stderr, "message_box: %s\n", utf8_text.c_str());
-      std::fflush(stderr);
-    }
-    FltkUi::message_box_utf8(utf8_text);
-  }
-};
-
-// For tests driving the real program: TELMOR_FREE_SPACE="D=9999999,E=0" fixes the free space
-// that drives report, as a nearly full disk would.
-void apply_free_space_overrides() {
-  const char* spec = std::getenv("TELMOR_FREE_SPACE");
-  if (spec == nullptr) return;
-  std::string s = spec;
-  for (std::size_t pos = 0; pos < s.size();) {
-    std::size_t end = s.find(',', pos);
-    if (end == std::string::npos) end = s.size();
-    const std::string item = s.substr(pos, end - pos);
-    if (item.size() > 2 && item[1] == '=') platform::set_free_space_override(item[0], std::atoll(item.c_str() + 2));
-    pos = end + 1;
-  }
-}
 
 // The X display, opened before anything else happens, so that a start without one ends with a
 // line that says what to do instead of the toolkit's bare "Can't open display".
@@ -161,9 +134,8 @@ int main(int argc, char** argv) {
   }
 
   // The unattended run never creates a window, so FLTK never opens the display.
-  static EchoingUi* fltk = nullptr;
   ProgramUi* base = &batch;
-  if (!unattended) base = fltk = new EchoingUi;
+  if (!unattended) base = new FltkProgramUi;
 
   const std::string drive_error = platform::init_drives(options.medium);
   // A log that takes not even its first line (a full disk) is refused like one that cannot be
@@ -187,18 +159,17 @@ int main(int argc, char** argv) {
     platform::end_immediately(1);
   }
   shown.install();
-  apply_free_space_overrides();
+  platform::apply_free_space_from_environment();
   if (options.task != Maintenance::none) run_maintenance_and_end(options.task, options.drive[0], shown);
   acquire_instance_guard();
   refuse_start_without_medium();
   refuse_unchecked_medium();
-  preset_setup_drive(options.drive);
+  rs().preset_drive.assign(options.drive);
   if (unattended) {
     setup_form_activate();
     k_okClick();
   }
   Tsetupfrm* form = new Tsetupfrm;
-  if (!options.drive.empty()) fltk->set_setup_letter(options.drive);
   if (run_log) run_log->write("window opened: setup window [" + std::string(form->label()) + "]");
   form->show();
   const int status = Fl::run();
