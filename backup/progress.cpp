@@ -9,7 +9,8 @@
 namespace {
 constexpr int32_t final_pause_ms = 1000;
 
-// The percent line changes with the percent only: built once per percent, not once per record.
+// A memo of progress_line, keyed by both its arguments, so that the line is built once per
+// percent and not once per record. It holds no state of a run: nothing to reset between runs.
 struct LineCache {
   int32_t percent = -1;
   bool backing_up = false;
