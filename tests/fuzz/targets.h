@@ -1,7 +1,8 @@
 // Fuzz targets over the readers of outside files. Each takes one input, empties its temporary
 // drives (made once per process, on a memory file system where there is one), runs the real
 // routine with the unattended user interface and checks what the routine left behind. A broken
-// rule goes to the failure hook (default: message and abort).
+// rule goes to the failure hook (default: message and abort). Each target is defined in
+// targets/<name>.cpp, on the harness of harness.h.
 //
 // How an input becomes files:
 //   fuzz_extract     the first 1891 bytes are d_tmrD.000, the rest d_tmrD.dat (medium on E,
