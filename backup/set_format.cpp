@@ -178,9 +178,9 @@ std::string set_names_problem(const SetDirectory& dir) {
     const std::string upper = upper_ascii(name);
     if (std::find(seen.begin(), seen.end(), upper) != seen.end()) return name + ": named twice";
     seen.push_back(upper);
-    if (is_master_entry(e) && e.record_size != stamm_record_size)
+    if (is_master_entry(e) && e.record_size != master_record_size)
       return name + ": record size " + std::to_string(e.record_size) + ", not " +
-             std::to_string(stamm_record_size);
+             std::to_string(master_record_size);
   }
   return {};
 }

@@ -17,7 +17,7 @@
 
 // ---- File names (opened in lower case; the data-file table spells them in capitals) ----
 
-constexpr std::string_view stamm_file = "stamm.dat";
+constexpr std::string_view master_file = "stamm.dat";  // master_file_name as it is opened
 constexpr std::string_view pp_file = "pp.dat";
 constexpr std::string_view teich_file = "teich.dat";
 constexpr std::string_view halle_file = "halle.dat";
@@ -143,8 +143,8 @@ constexpr std::size_t table_record_size(std::string_view name) {
 }
 
 static_assert(pp_offset::leading_text + 1 + pp_leading_text_length == pp_offset::byte_9);
-static_assert(same_file_name(stamm_file, master_file_name));
-static_assert(stamm_record_size == table_record_size(stamm_file));
+static_assert(same_file_name(master_file, master_file_name));
+static_assert(master_record_size == table_record_size(master_file));
 static_assert(pp_record_size == table_record_size(pp_file));
 
 static_assert(teich_layout.record_size == 2 + teich_layout.entry_count * teich_layout.entry_size);

@@ -32,12 +32,12 @@ const std::array<YearlyStep, 5> yearly_steps = {{
     {kalk_layout, 7},
 }};
 
-constexpr int32_t step_open_stamm = 1;
-constexpr int32_t step_read_stamm = 2;
+constexpr int32_t step_open_master = 1;
+constexpr int32_t step_read_master = 2;
 constexpr int32_t step_read_pp = 9903;
 constexpr int32_t step_write_pp = 9904;
-constexpr int32_t step_seek_stamm = 49;
-constexpr int32_t step_write_stamm = 50;
+constexpr int32_t step_seek_master = 49;
+constexpr int32_t step_write_master = 50;
 
 bool is_known_old_version(const std::string& v) {
   return v == "1.1" || v == "1.2" || v == "1.3" || v == "2.0";
@@ -117,28 +117,28 @@ void Timer1Timer() {
   platform::set_file_mode(platform::FileMode::read_write);
   rs().run_ok = 1;
 
-  platform::RecordFile stamm;
-  platform::assign(stamm, data_file_path(stamm_file), stamm_record_size);
-  platform::reset(stamm);
-  check_io(step_open_stamm);
-  platform::read_record(stamm, rs().master_rec.data());
-  check_io(step_read_stamm);
+  platform::RecordFile master;
+  platform::assign(master, data_file_path(master_file), master_record_size);
+  platform::reset(master);
+  check_io(step_open_master);
+  platform::read_record(master, rs().master_rec.data());
+  check_io(step_read_master);
 
   const std::string version = get_data_version(rs().master_rec);
   if (version == current_data_version) {
-    platform::close(stamm);
+    platform::close(master);
     return;
   }
   if (version_sorts_before(version, "1.1")) {
     rs().run_ok = 0;
     ui().message_box("UPDATE auf Version 1.1 fehlt, bitte zuerst einspielen");
-    platform::close(stamm);
+    platform::close(master);
     return;
   }
   if (!is_known_old_version(version)) {
     rs().run_ok = 0;
     ui().message_box(unknown_version_message(version));
-    platform::close(stamm);
+    platform::close(master);
     return;
   }
 
@@ -151,11 +151,11 @@ void Timer1Timer() {
 
   // The version mark goes last: a run stopped before it converts again next time.
   set_data_version(rs().master_rec, current_data_version);
-  platform::seek(stamm, 0);
-  check_io(step_seek_stamm);
-  platform::write_record(stamm, rs().master_rec.data());
-  check_io(step_write_stamm);
-  platform::close(stamm);
+  platform::seek(master, 0);
+  check_io(step_seek_master);
+  platform::write_record(master, rs().master_rec.data());
+  check_io(step_write_master);
+  platform::close(master);
 }
 
 }  // namespace umsetzrout

@@ -31,7 +31,7 @@ constexpr int64_t bytes_per_unit = 1000000;
 constexpr int64_t units_needed = 10;
 
 // Opened by the name the conversion opens it by; messages name it as the data-file table does.
-const std::string master_path = data_file_path(stamm_file);
+const std::string master_path = data_file_path(master_file);
 constexpr char demo_drive = 'C';
 constexpr int32_t step_open_master = 1;
 constexpr int32_t step_read_master = 2;
@@ -92,7 +92,7 @@ void install_on_letter() {
 // Opens the master file for reading and closes it again; the result of the opening.
 int32_t try_master_file() {
   platform::RecordFile f;
-  platform::assign(f, master_path, stamm_record_size);
+  platform::assign(f, master_path, master_record_size);
   platform::clear_io_result();
   platform::reset(f);
   const int32_t code = platform::take_io_result();
@@ -121,7 +121,7 @@ bool give_demonstration_data() {
 // bytes.
 void check_data_version() {
   platform::RecordFile f;
-  platform::assign(f, master_path, stamm_record_size);
+  platform::assign(f, master_path, master_record_size);
   platform::reset(f);
   check_io(step_open_master, master_file_name);
   platform::read_record(f, rs().master_rec.data());

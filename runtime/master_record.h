@@ -10,8 +10,8 @@
 
 #include "runtime/bytes.h"
 
-constexpr std::size_t stamm_record_size = 608;
-using MasterRecord = std::array<uint8_t, stamm_record_size>;
+constexpr std::size_t master_record_size = 608;
+using MasterRecord = std::array<uint8_t, master_record_size>;
 
 namespace master_offset {
 constexpr std::size_t error_kind = 7;        // byte: 2 fatal I/O error, 4 reported error
@@ -63,6 +63,6 @@ inline void set_error_step(MasterRecord& m, int32_t step) {
 inline uint8_t get_backup_note_on(const MasterRecord& m) { return m[master_offset::backup_note_on]; }
 inline void set_backup_note_on(MasterRecord& m, uint8_t on) { m[master_offset::backup_note_on] = on; }
 
-static_assert(master_offset::backup_note_on < stamm_record_size);
+static_assert(master_offset::backup_note_on < master_record_size);
 static_assert(master_offset::error_step + 4 <= master_offset::backup_note_on);
 static_assert(master_offset::data_version + 1 + data_version_length <= master_offset::tones_on);

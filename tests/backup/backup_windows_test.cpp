@@ -399,9 +399,9 @@ void confirm_messages(void* count) {
 
 TEST(BackupWindow, RestoreRunsInsideTheRealWindowAndClosesIt) {
   TempDrives drives{"C"};
-  std::string stamm(608 * 3, '\0');
-  for (std::size_t i = 0; i < stamm.size(); i += 5) stamm[i] = static_cast<char>(i);
-  drives.write('C', "WTELMORD/TMR/STAMM.DAT", stamm);
+  std::string master(608 * 3, '\0');
+  for (std::size_t i = 0; i < master.size(); i += 5) master[i] = static_cast<char>(i);
+  drives.write('C', "WTELMORD/TMR/STAMM.DAT", master);
   for (const char* name : {"TEICH.DAT", "HALLE.DAT", "BRUT.DAT", "FUTTER.DAT", "KALK.DAT", "PP.DAT"})
     drives.write('C', std::string("WTELMORD/TMR/") + name, "");
   {
@@ -421,7 +421,7 @@ TEST(BackupWindow, RestoreRunsInsideTheRealWindowAndClosesIt) {
   Fl::remove_timeout(confirm_messages, &confirmed);
   EXPECT_EQ(rs().run_ok, 1);
   EXPECT_EQ(confirmed, 1);  // the closing message
-  EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/STAMM.DAT") == stamm);
+  EXPECT_TRUE(drives.read('C', "WTELMORD/TMR/STAMM.DAT") == master);
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
     EXPECT_FALSE(w->shown()) << "a window stayed open";
 }

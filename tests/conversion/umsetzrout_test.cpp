@@ -72,12 +72,12 @@ struct Input {
 
 std::map<std::string, std::string> build_files(const Input& in) {
   std::map<std::string, std::string> files;
-  std::string stamm = pattern(2 * 608, 1);
-  stamm[134] = static_cast<char>(in.version.size());
-  stamm.replace(135, in.version.size(), in.version);
-  stamm[140] = 0;  // tones off
-  stamm[208] = 0;  // note switch off
-  files["stamm.dat"] = stamm;
+  std::string master = pattern(2 * 608, 1);
+  master[134] = static_cast<char>(in.version.size());
+  master.replace(135, in.version.size(), in.version);
+  master[140] = 0;  // tones off
+  master[208] = 0;  // note switch off
+  files["stamm.dat"] = master;
 
   std::string pp = pattern(2 * 1198, 2);
   pp.replace(0, in.pp_leading.size(), in.pp_leading);

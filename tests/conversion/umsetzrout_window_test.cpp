@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string stamm_path = "WTELMORD/TMR/stamm.dat";
+const std::string master_path = "WTELMORD/TMR/stamm.dat";
 
 struct Probe {
   const TempDrives* drives = nullptr;
@@ -53,14 +53,14 @@ void probe(void* data) {
   // What the close box and Escape do: the window must stay.
   frm->do_callback();
   p->still_shown_after_close_request = frm->shown();
-  p->version_while_waiting = p->drives->read('C', stamm_path).substr(134, 4);
+  p->version_while_waiting = p->drives->read('C', master_path).substr(134, 4);
 }
 
 TEST(ConversionWindow, ShowsConvertsAfterItsTimerAndClosesItself) {
   TempDrives drives{"C"};
-  std::string stamm(608, '\x5A');
-  stamm.replace(134, 4, std::string("\x03" "2.0"));
-  drives.write('C', stamm_path, stamm);
+  std::string master(608, '\x5A');
+  master.replace(134, 4, std::string("\x03" "2.0"));
+  drives.write('C', master_path, master);
   rs().cleanup_procedure = empty_procedure;
   FltkUi fltk;
   FltkConversionUi conversion;
@@ -95,9 +95,9 @@ TEST(ConversionWindow, ShowsConvertsAfterItsTimerAndClosesItself) {
   EXPECT_GE(elapsed, 900u) << "the timer fired early";
   EXPECT_EQ(Fl::first_window(), nullptr) << "the window stayed open";
   EXPECT_EQ(rs().run_ok, 1);
-  const std::string after = drives.read('C', stamm_path);
+  const std::string after = drives.read('C', master_path);
   EXPECT_EQ(after.substr(134, 5), std::string("\x04" "2.01"));
-  EXPECT_EQ(after.substr(0, 134) + after.substr(139), stamm.substr(0, 134) + stamm.substr(139));
+  EXPECT_EQ(after.substr(0, 134) + after.substr(139), master.substr(0, 134) + master.substr(139));
 }
 
 }  // namespace

@@ -150,9 +150,9 @@ TEST_F(InstallRoad, OlderDataOnDAreConvertedAndNotReplaced) {
   EXPECT_EQ(info_numbers(), (std::vector<std::string>{"(32)"}));
   EXPECT_TRUE(scripted.ui.of_kind("backup_window").empty());
   EXPECT_EQ(scripted.ui.of_kind("conversion_window").size(), 1u);
-  std::string stamm = drives.read('D', "WTELMORD/TMR/STAMM.DAT");
+  std::string master = drives.read('D', "WTELMORD/TMR/STAMM.DAT");
   MasterRecord m{};
-  std::copy(stamm.begin(), stamm.begin() + m.size(), m.begin());
+  std::copy(master.begin(), master.begin() + m.size(), m.begin());
   EXPECT_EQ(get_data_version(m), "2.01");
   EXPECT_EQ(get_backup_note_on(m), 1);
 }

@@ -52,13 +52,13 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
   rs().data_drive = "C:";
   if (platform::set_current_dir("C:\\") != 0) fail("drive C is not usable");
   const std::string_view bytes = as_text(data, size);
-  const std::string stamm(bytes.substr(0, stamm_record_size));
-  const std::string_view after_stamm =
-      size > stamm_record_size ? bytes.substr(stamm_record_size) : std::string_view();
-  const std::string pp(after_stamm.substr(0, pp_record_size));
+  const std::string master(bytes.substr(0, master_record_size));
+  const std::string_view after_master =
+      size > master_record_size ? bytes.substr(master_record_size) : std::string_view();
+  const std::string pp(after_master.substr(0, pp_record_size));
   const std::string_view rest =
-      after_stamm.size() > pp_record_size ? after_stamm.substr(pp_record_size) : std::string_view();
-  w.put('C', tmr(stamm_file), stamm);
+      after_master.size() > pp_record_size ? after_master.substr(pp_record_size) : std::string_view();
+  w.put('C', tmr(master_file), master);
   w.put('C', tmr(pp_file), pp);
   // Kept between inputs, so that their room is: a yearly file may be more than half a megabyte.
   static std::array<std::string, 5> yearly;
@@ -75,17 +75,17 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
   check_files_closed(w, "the conversion", ended);
 
   std::string old_version;
-  if (stamm.size() == stamm_record_size) {
+  if (master.size() == master_record_size) {
     MasterRecord m;
-    std::copy(stamm.begin(), stamm.end(), m.begin());
+    std::copy(master.begin(), master.end(), m.begin());
     old_version = get_data_version(m);
   }
-  const std::string stamm_now = d.read('C', tmr(stamm_file));
+  const std::string master_now = d.read('C', tmr(master_file));
   if (ended) {
     // A stopped conversion must be able to run again: the version mark stays as it was.
     const std::size_t at = master_offset::data_version, n = data_version_length + 1;
-    if (stamm.size() == stamm_record_size &&
-        (stamm_now.size() < stamm_record_size || stamm_now.compare(at, n, stamm, at, n) != 0))
+    if (master.size() == master_record_size &&
+        (master_now.size() < master_record_size || master_now.compare(at, n, master, at, n) != 0))
       fail("a stopped conversion changed the version mark");
     return 0;
   }
@@ -97,9 +97,9 @@ int fuzz_conversion(const uint8_t* data, std::size_t size) {
   }
   if (old_version != current_data_version && !known_old)
     fail("version \"" + old_version + "\" counted as converted");
-  if (stamm_now.size() < stamm_record_size) fail("stamm.dat lost its master record");
+  if (master_now.size() < master_record_size) fail("stamm.dat lost its master record");
   MasterRecord now;
-  std::copy_n(stamm_now.begin(), stamm_record_size, now.begin());
+  std::copy_n(master_now.begin(), master_record_size, now.begin());
   if (get_data_version(now) != current_data_version) fail("converted data without the new mark");
   if (old_version == current_data_version) {
     if (before != after) fail("data at the current version were changed");

@@ -95,7 +95,7 @@ int fuzz_restore(const uint8_t* data, std::size_t size) {
     check_restored_set(directory, stream);
     // The master file is there with at least one whole record: the next start reads it.
     const std::string master = d.read('C', "WTELMORD/TMR/STAMM.DAT");
-    if (master.size() < stamm_record_size || master.size() % stamm_record_size != 0)
+    if (master.size() < master_record_size || master.size() % master_record_size != 0)
       fail("a whole restore left a master file of " + std::to_string(master.size()) + " bytes");
   } else if (!ended) {
     // A failed restore changes no data file; only the master file may go, marking the data as
