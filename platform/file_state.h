@@ -1,6 +1,6 @@
 // State of the file services: the run-wide opening mode, the pending result code, the folder locks
-// held, and the test seams (free space overrides, folder flush answer, injected faults). One
-// instance, reached through file_state().
+// held, the files kept open (kept_files.h), and the test seams (free space overrides, folder flush
+// answer, injected faults). One instance, reached through file_state().
 #pragma once
 
 #include <sys/types.h>

@@ -32,9 +32,9 @@ enum class NamedLock { taken, held_elsewhere, unavailable };
 NamedLock create_named_lock(const std::string& name);
 // The one lock folder of this user, the same for every run whatever its environment:
 // ~/.local/state/telmor/locks in the home that the password database names (never $HOME), or
-// /run/user/UID/telmor-locks for a user without a home of its own, or $TELMOR_LOCK_DIR (tests
-// keep their runs apart with it); empty when there is none. It is made 0700 when missing and
-// refused when it is a link, another user's, or writable by others.
+// /run/user/UID/telmor-locks for a user without a home of its own; $TELMOR_LOCK_DIR, when set,
+// comes before both (tests keep their runs apart with it). Empty when there is none. It is made
+// 0700 when missing and refused when it is a link, another user's, or writable by others.
 std::string named_lock_folder();
 
 // Milliseconds since an arbitrary origin, 32 bits, wrapping.

@@ -1,7 +1,7 @@
 // The run state: one instance of the program-wide variables, reached through rs(). Routines leave
 // their outcome here; callers read it right after the call. What one subsystem keeps between its
 // own calls lives in that subsystem's state object (backup_state(), viewer_state(),
-// catalogue_state(), platform::drive_state(), platform::system_state()).
+// catalogue_state(), platform::drive_state(), platform::file_state(), platform::system_state()).
 #pragma once
 
 #include <array>

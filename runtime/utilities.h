@@ -10,7 +10,8 @@ std::string num_to_str(int32_t value, uint8_t width = 0);
 // `count` blanks, at most 162.
 std::string blanks(uint8_t count);
 // Processes window events until `ms` have passed on the tick counter: once at once, then
-// sleeping until the next event or the end of the time.
+// sleeping until the next event or the end of the time. Only the once when nobody looks at the
+// run (Ui::paces_for_a_person).
 void wait_ms(int32_t ms);
 void hourglass_on();
 void hourglass_off();
