@@ -5,7 +5,7 @@
 #include <string>
 
 // One progress step, or the final call (done) after a successful run: one second's pause, then
-// the bar at 100 %. Pumps window events once per call.
+// the bar at 100 %. The window processes events only now and then (BackupUi::show_progress).
 void show_progress(bool done);
 
 // The percent of `count` steps when `total` steps make one percent, capped at 100.

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-// One log line per drive letter: "drive C: /home/anna/.local/share/telmor/drive_c", with
-// " (not ready)" for a link that leads nowhere.
+// One log line per drive letter: "drive C: " and the folder its link names.
 std::vector<std::string> drive_table_log_lines();
 // The drive letter field's tooltip (UTF-8): a line per drive letter, "Laufwerk C: folder".
 std::string drive_table_tooltip();

@@ -3,9 +3,9 @@
 
 #include <string>
 
-// Takes the named locks of the application, its two companion tools and the setup. The first
-// one already held elsewhere, or that the lock folder cannot hold, is reported in a plain message box
-// and ends the process (status 1).
+// Takes the named locks of the application and its two companion tools (a second setup finds the
+// first one held). The first one already held elsewhere, or that the lock folder cannot hold, is
+// reported in a plain message box and ends the process (status 1).
 void acquire_instance_guard();
 
 // A start folder without the installation archive is no medium, and one whose drive path does not
