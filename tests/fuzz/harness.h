@@ -19,8 +19,8 @@ namespace fuzz {
 // Whether the last input ran its routine to a whole success; see fuzz_last_input_whole.
 extern bool last_whole;
 
-// One input's world: the drives as the target plants them, a clean run state and the
-// unattended interface. What the target plants is written down as it goes; what the drives
+// One input's world: the drives as the target plants them, a clean run state and the fuzz
+// interface (fuzz_ui.h). What the target plants is written down as it goes; what the drives
 // hold already is not written again.
 struct World {
   std::set<int> descriptors_before = open_descriptors();

@@ -1,6 +1,6 @@
 // Fuzz targets over the readers of outside files. Each takes one input, empties its temporary
 // drives (made once per process, on a memory file system where there is one), runs the real
-// routine with the unattended user interface and checks what the routine left behind. A broken
+// routine with the fuzz interface (fuzz_ui.h) and checks what the routine left behind. A broken
 // rule goes to the failure hook (default: message and abort). Each target is defined in
 // targets/<name>.cpp, on the harness of harness.h.
 //

@@ -1,4 +1,4 @@
-// Test helpers for the runtime: catalogue files on a temporary drive and a started runtime.
+// Test helpers for the runtime: catalogue records and catalogue files on a temporary drive.
 #pragma once
 
 #include <string>
