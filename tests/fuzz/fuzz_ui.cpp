@@ -1,4 +1,4 @@
-// The unattended user interface of the fuzz targets.
+// The fuzz targets' user interface: every window answered at once.
 #include "tests/fuzz/fuzz_ui.h"
 
 #include <cstdio>
