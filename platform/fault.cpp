@@ -1,4 +1,4 @@
-// Test seams: injected faults, the crash at an operation, free space fixed from the environment.
+// Fault injection: the Nth operation, or every operation on one file, fails with a given code.
 #include "platform/fault.h"
 
 #include <signal.h>
@@ -9,7 +9,6 @@
 
 #include "platform/drives.h"
 #include "platform/file_state.h"
-#include "platform/filesys.h"
 
 namespace platform {
 
@@ -62,19 +61,6 @@ int fault_check(const std::string& host_path) {
   if (f.fail_at > 0 && (f.op_count == f.fail_at || (f.fail_persistent && f.op_count > f.fail_at)))
     return f.fail_code;
   return 0;
-}
-
-void apply_free_space_from_environment() {
-  const char* spec = std::getenv("TELMOR_FREE_SPACE");
-  if (spec == nullptr) return;
-  const std::string s = spec;
-  for (std::size_t pos = 0; pos < s.size();) {
-    std::size_t end = s.find(',', pos);
-    if (end == std::string::npos) end = s.size();
-    const std::string item = s.substr(pos, end - pos);
-    if (item.size() > 2 && item[1] == '=') set_free_space_override(item[0], std::atoll(item.c_str() + 2));
-    pos = end + 1;
-  }
 }
 
 }  // namespace platform

@@ -1,5 +1,4 @@
-// Test seams: make the Nth file operation, or every operation on one file, fail; kill the process
-// at an operation; fix the free space that drives report.
+// Fault injection for tests: make the Nth file operation, or every operation on one file, fail.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +18,5 @@ void reset_faults();
 // Called by the platform at each operation: 0, or the code to fail with. With the environment
 // variable TELMOR_CRASH_AT_OP=N the process kills itself at its Nth operation.
 int fault_check(const std::string& host_path);
-
-// For tests driving the real programs: TELMOR_FREE_SPACE="D=9999999,E=0" fixes the free space
-// that those drives report, as a nearly full disk would.
-void apply_free_space_from_environment();
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -274,6 +275,19 @@ void set_free_space_override(char drive, int64_t bytes) {
 }
 
 void clear_free_space_overrides() { file_state().free_overrides.clear(); }
+
+void apply_free_space_from_environment() {
+  const char* spec = std::getenv("TELMOR_FREE_SPACE");
+  if (spec == nullptr) return;
+  const std::string s = spec;
+  for (std::size_t pos = 0; pos < s.size();) {
+    std::size_t end = s.find(',', pos);
+    if (end == std::string::npos) end = s.size();
+    const std::string item = s.substr(pos, end - pos);
+    if (item.size() > 2 && item[1] == '=') set_free_space_override(item[0], std::atoll(item.c_str() + 2));
+    pos = end + 1;
+  }
+}
 
 std::string date_time_text(int64_t mtime) {
   time_t t = static_cast<time_t>(mtime);

@@ -63,6 +63,9 @@ int64_t free_space(char drive);
 // Tests: a fixed free-space value per drive (negative: no override).
 void set_free_space_override(char drive, int64_t bytes);
 void clear_free_space_overrides();
+// For tests driving the real programs: TELMOR_FREE_SPACE="D=9999999,E=0" fixes the free space
+// that those drives report, as a nearly full disk would.
+void apply_free_space_from_environment();
 
 // Local time as "dd.mm.yyyy hh:mm:ss".
 std::string date_time_text(int64_t mtime);

@@ -24,7 +24,6 @@
 #include "installer/windows/setupunit.h"
 #include "platform/default_log.h"
 #include "platform/drives.h"
-#include "platform/fault.h"
 #include "platform/filesys.h"
 #include "platform/log_file.h"
 #include "platform/system.h"
