@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 
 namespace {
@@ -16,8 +17,6 @@ constexpr int item_height = 20;
 constexpr int group_width = 185;
 constexpr int group_frame = 32;  // caption line and bottom margin of the group
 constexpr int item_inset = 8;
-constexpr int default_font_size = 11;  // 8 pt
-constexpr int smallest_size = 11;
 constexpr int button_gap = 4;     // between the group and the button below it
 constexpr int smallest_item = 12;  // still holds a line of the 8-point font
 // The group is one stop of the Tab key, as radio groups are where these windows come from: Tab
@@ -38,7 +37,7 @@ class DriveGroup : public Fl_Group {
 void fit_to_window(Fl_Widget* label, int right_edge) {
   fl_open_display();
   int size = label->labelsize();
-  for (; size > smallest_size; --size) {
+  for (; size > font_size::pt8; --size) {  // no smaller than the default font
     fl_font(label->labelfont(), size);
     if (label->x() + static_cast<int>(fl_width(label->label())) <= right_edge) break;
   }
@@ -57,12 +56,12 @@ Fl_Group* add_drive_group(int x, int y, int first_item, int bottom, const std::v
   const int item_height = drive_item_height(y, bottom, count);
   auto* group = new DriveGroup(x, y, group_width, item_height * count + group_frame, "Laufwerke");
   group->box(FL_ENGRAVED_FRAME);
-  group->labelsize(default_font_size);
+  group->labelsize(font_size::pt8);
   for (int i = 0; i < count; ++i) {
     auto* item = new Fl_Round_Button(x + item_inset, y + first_item + item_height * i,
                                      group_width - 2 * item_inset, item_height);
     item->type(FL_RADIO_BUTTON);
-    item->labelsize(default_font_size);
+    item->labelsize(font_size::pt8);
     item->copy_label(label_text(drives[static_cast<std::size_t>(i)]).c_str());
     item->callback(pick, reinterpret_cast<void*>(static_cast<intptr_t>(i + 1)));
     items.push_back(item);

@@ -11,6 +11,7 @@
 #include "backup/windows/fltk_backup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
 
@@ -26,12 +27,12 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(const DriveChoiceWindow& w) : Fl_Double_Windo
 
   Label1 = new Fl_Box(20, 16, 437, 25);
   Label1->copy_label(label_text(w.label1).c_str());
-  Label1->labelsize(15);
+  Label1->labelsize(font_size::pt11);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 
   Label3 = new Fl_Box(20, 48, 333, 25, nullptr);
   Label3->copy_label("Bitte wählen Sie das entsprechende Laufwerk aus");
-  Label3->labelsize(15);
+  Label3->labelsize(font_size::pt11);
   Label3->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   fit_to_window(Label1, this->w() - 8);
   fit_to_window(Label3, this->w() - 8);
@@ -45,7 +46,7 @@ Tinputzeiglwsfrm::Tinputzeiglwsfrm(const DriveChoiceWindow& w) : Fl_Double_Windo
 
   button_ok = new Fl_Button(128, button_top, 113, 33);
   button_ok->copy_label("S&chließen");  // the source is UTF-8, as FLTK wants it
-  button_ok->labelsize(11);
+  button_ok->labelsize(font_size::pt8);
   button_ok->deactivate();
   button_ok->callback(
       [](Fl_Widget* b, void*) { static_cast<Tinputzeiglwsfrm*>(b->window())->button_okClick(); });

@@ -6,13 +6,12 @@
 #include "backup/windows/drive_list.h"
 #include "installer/windows/fltk_setup_ui.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
 #include "runtime/windows/window_frame.h"
 
 namespace {
-constexpr int default_font_size = 11;  // 8 pt
-constexpr int arial_eleven_point = 15;
 constexpr int button_top = 256;
 }  // namespace
 
@@ -27,13 +26,13 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
 
   Label1 = new Fl_Box(20, 16, 381, 25);
   Label1->box(FL_NO_BOX);
-  Label1->labelsize(arial_eleven_point);
+  Label1->labelsize(font_size::pt11);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   Label1->copy_label(label_text(w.label1).c_str());
 
   Label3 = new Fl_Box(20, 48, 333, 25, "Bitte wählen Sie das entsprechende Laufwerk aus");
   Label3->box(FL_NO_BOX);
-  Label3->labelsize(arial_eleven_point);
+  Label3->labelsize(font_size::pt11);
   Label3->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   fit_to_window(Label1, client_width - 8);
   fit_to_window(Label3, client_width - 8);
@@ -46,7 +45,7 @@ Tsetupzeiglwsfrm::Tsetupzeiglwsfrm(const DriveChoiceWindow& w)
   RadioGroup1->end();
 
   button_ok = new Fl_Button(128, button_top, 113, 33, "S&chließen");
-  button_ok->labelsize(default_font_size);
+  button_ok->labelsize(font_size::pt8);
   button_ok->callback([](Fl_Widget* b, void*) {
     static_cast<Tsetupzeiglwsfrm*>(b->window())->button_okClick();
   });
