@@ -8,6 +8,7 @@
 #include "backup/windows/fltk_backup_ui.h"
 #include "platform/system.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 
 namespace {
@@ -30,20 +31,20 @@ Tdatensicherfrm::Tdatensicherfrm(const BackupWindow& w, std::function<void()> wo
     : Fl_Double_Window(client_width, client_height), spec_(w), work_(std::move(work)) {
   color(FL_BACKGROUND_COLOR);
   size_range(client_width, client_height, client_width, client_height);
-  labelsize(11);
+  labelsize(font_size::pt8);
   // The engine's window: neither the close box nor Escape may end it.
   callback([](Fl_Widget*, void*) {});
 
   Label4 = new Fl_Box(20, 16, 517, 41);
   Label4->labelcolor(FL_RED);
   Label4->labelfont(FL_HELVETICA_BOLD);
-  Label4->labelsize(15);
+  Label4->labelsize(font_size::pt11);
   Label4->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
   Label4->hide();
 
   Label1 = new Fl_Box(20, 72, 517, 20);
   Label1->labelcolor(navy);
-  Label1->labelsize(15);
+  Label1->labelsize(font_size::pt11);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
 
   ProgressBar1 = new Fl_Progress(16, 104, 520, 33);
@@ -55,7 +56,7 @@ Tdatensicherfrm::Tdatensicherfrm(const BackupWindow& w, std::function<void()> wo
 
   Label2 = new Fl_Box(20, 152, 517, 20);
   Label2->labelcolor(navy);
-  Label2->labelsize(15);
+  Label2->labelsize(font_size::pt11);
   Label2->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   end();
 

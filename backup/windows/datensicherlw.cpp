@@ -9,6 +9,7 @@
 #include "backup/windows/fltk_backup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/window_keys.h"
 
@@ -39,22 +40,22 @@ Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
 
   Label1 = new Fl_Box(209, 56, 48, 20);
   Label1->copy_label(label_text(w.label1).c_str());
-  Label1->labelsize(16);
+  Label1->labelsize(font_size::pt12);
   Label1->labelcolor(FL_BLACK);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
 
   Edit1 = new DriveLetterInput(264, 56, 25, 25);
   Edit1->maximum_size(1);
-  Edit1->textsize(15);
+  Edit1->textsize(font_size::pt11);
   Edit1->value(fltk_ui::u8(w.proposal).c_str());
 
   ok = new Fl_Return_Button(40, 128, 113, 33, "&OK");
-  ok->labelsize(11);
+  ok->labelsize(font_size::pt8);
   ok->callback([](Fl_Widget* b, void*) { static_cast<Tdatensicherlwfrm*>(b->window())->okClick(); });
 
   abbrechen = new Fl_Button(208, 128, 113, 33);
   abbrechen->copy_label(label_text(w.cancel_caption).c_str());
-  abbrechen->labelsize(11);
+  abbrechen->labelsize(font_size::pt8);
   abbrechen->callback(
       [](Fl_Widget* b, void*) { static_cast<Tdatensicherlwfrm*>(b->window())->abbrechenClick(); });
   end();

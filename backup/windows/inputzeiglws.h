@@ -2,30 +2,19 @@
 // user picks one; the window closes only after a pick.
 #pragma once
 
-#include <FL/Fl_Double_Window.H>
+#include "backup/windows/drive_choice.h"
 
-#include <vector>
+// Client area 478 × 315, a single fixed border without caption buttons, the group's caption
+// above its frame.
+inline constexpr DriveChoiceLook inputzeiglws_look{
+    .client_width = 478,
+    .label1_width = 437,
+    .first_item = 16,
+    .group_caption = FL_ALIGN_TOP_LEFT,
+    .frame = Frame::dialog,
+};
 
-#include "backup/backup_ui.h"
-
-class Fl_Box;
-class Fl_Button;
-class Fl_Group;
-class Fl_Round_Button;
-
-class Tinputzeiglwsfrm : public Fl_Double_Window {
+class Tinputzeiglwsfrm : public DriveChoiceForm {
  public:
-  explicit Tinputzeiglwsfrm(const DriveChoiceWindow& w);
-  int handle(int event) override;
-
-  void RadioGroup1Click(int index);
-  void button_okClick();
-
-  Fl_Box* Label1;
-  Fl_Box* Label3;
-  Fl_Group* RadioGroup1;
-  std::vector<Fl_Round_Button*> items;
-  Fl_Button* button_ok;
-
-  int choice = 0;  // from 1; 0 = nothing picked
+  explicit Tinputzeiglwsfrm(const DriveChoiceWindow& w) : DriveChoiceForm(w, inputzeiglws_look) {}
 };

@@ -8,6 +8,7 @@
 
 #include "conversion/windows/fltk_conversion_ui.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/window_frame.h"
 
 namespace {
@@ -28,7 +29,7 @@ Tumsetzroutfrm::Tumsetzroutfrm(std::function<void()> work)
                       "TELMOR wird auf die aktuelle Version umgesetzt, bitte haben Sie Geduld.");
   Label1->box(FL_NO_BOX);
   Label1->labelfont(FL_HELVETICA);
-  Label1->labelsize(21);
+  Label1->labelsize(font_size::pt16);
   Label1->labelcolor(FL_YELLOW);
   Label1->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   end();

@@ -14,6 +14,7 @@
 #include "installer/windows/fltk_setup_ui.h"
 #include "runtime/text.h"
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 #include "runtime/windows/scale.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr int default_font_size = 11;  // 8 pt
-constexpr int ten_point_size = 13;      // 10 pt
 const Fl_Color navy = fl_rgb_color(0, 0, 128);
 
 Tsetupfrm* the_form = nullptr;
@@ -95,7 +94,7 @@ void PlainLabel::set_text(const std::string& cp1252_text) {
 Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   label("Installationsprogramm für TELMOR Quendora");
   size_range(client_width, client_height, client_width, client_height);  // fixed border
-  labelsize(default_font_size);
+  labelsize(font_size::pt8);
   // The close box and Escape leave like "Abbrechen", and not at all once the run has begun.
   callback([](Fl_Widget* w, void*) {
     auto* form = static_cast<Tsetupfrm*>(w);
@@ -103,20 +102,20 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   });
 
   Label1 = new PlainLabel(363, 248, 173, 13);
-  Label1->labelsize(default_font_size);
+  Label1->labelsize(font_size::pt8);
   Label1->set_text(cp1252("Fischzucht-Bestandsführung"));
 
   Label5 = new PlainLabel(8, 280, 513, 25);
   Label5->labelfont(FL_HELVETICA_BOLD);
-  Label5->labelsize(ten_point_size);
+  Label5->labelsize(font_size::pt10);
   Label5->labelcolor(navy);
 
   k_ok = new Fl_Return_Button(96, 336, 113, 33, "OK");
-  k_ok->labelsize(default_font_size);
+  k_ok->labelsize(font_size::pt8);
   k_ok->callback([](Fl_Widget* b, void*) { form_of(b)->k_okClick(); });
 
   k_esc = new Fl_Button(280, 335, 113, 33, "Abbrechen");
-  k_esc->labelsize(default_font_size);
+  k_esc->labelsize(font_size::pt8);
   k_esc->image(cancel_symbol());
   // FLTK draws a button's image unchanged when the button is disabled: give it a faded copy.
   if (cancel_symbol() != nullptr) {
@@ -129,7 +128,7 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   k_esc->callback([](Fl_Widget* b, void*) { form_of(b)->k_escClick(); });
 
   Edit1 = new UpperCaseInput(312, 216, 25, 21);
-  Edit1->textsize(default_font_size);
+  Edit1->textsize(font_size::pt8);
   Edit1->value("C");
   // Where each drive letter is: the windows speak of drives, the person's files are folders.
   Edit1->copy_tooltip(utf8_label_text(drive_table_tooltip()).c_str());
@@ -138,7 +137,7 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
                       "Bitte geben Sie das Festplattenlaufwerk an, auf dem TELMOR installiert "
                       "werden soll; i.a. \"c\"");
   Label2->box(FL_NO_BOX);
-  Label2->labelsize(ten_point_size);
+  Label2->labelsize(font_size::pt10);
   Label2->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP);
 
   Image1 = new Fl_Box(368, 16, 169, 225);

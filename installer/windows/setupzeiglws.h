@@ -1,32 +1,19 @@
 // The drive choice window Tsetupzeiglwsfrm: several drives hold an installation, pick one.
 #pragma once
 
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Group.H>
-#include <FL/Fl_Round_Button.H>
+#include "backup/windows/drive_choice.h"
 
-#include <vector>
+// Client area 416 × 315, no caption, no title-bar buttons and no system menu; the group's
+// caption inside its frame.
+inline constexpr DriveChoiceLook setupzeiglws_look{
+    .client_width = 416,
+    .label1_width = 381,
+    .first_item = 18,
+    .group_caption = FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE,
+    .frame = Frame::bare,
+};
 
-#include "installer/setup_ui.h"
-
-class Tsetupzeiglwsfrm : public Fl_Double_Window {
+class Tsetupzeiglwsfrm : public DriveChoiceForm {
  public:
-  static constexpr int client_width = 416;
-  static constexpr int client_height = 315;
-
-  explicit Tsetupzeiglwsfrm(const DriveChoiceWindow& w);
-
-  Fl_Box* Label1 = nullptr;
-  Fl_Box* Label3 = nullptr;
-  Fl_Group* RadioGroup1 = nullptr;
-  std::vector<Fl_Round_Button*> items;  // the radio items of RadioGroup1, in order
-  Fl_Button* button_ok = nullptr;
-
-  int chosen_index = 0;  // the picked item from 1; 0 none
-
-  void RadioGroup1Click(int index);
-  void button_okClick();
-  int handle(int event) override;
+  explicit Tsetupzeiglwsfrm(const DriveChoiceWindow& w) : DriveChoiceForm(w, setupzeiglws_look) {}
 };

@@ -6,6 +6,7 @@
 #include <FL/fl_draw.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 #include "runtime/windows/scale.h"
@@ -17,6 +18,8 @@ constexpr const char* maker_name = "KALVEN-Software";
 constexpr const char* maker_contact =
     "Teichweg 12\n91099 Karpfen\nTel. 09999 1234-0\nFax 09999 1234-9\ninfo@@kalven.example";
 constexpr const char* founding_year = "gegründet 1989";
+constexpr int greeting_size = font_size::pt20;  // Label1
+constexpr int text_size = font_size::pt11;      // the other labels
 
 Fl_Box* make_label(int x, int y, int w, int h, const char* text, Fl_Color fg, Fl_Font font, int size,
               Fl_Color bg) {
@@ -49,30 +52,30 @@ Tendebildfrm::Tendebildfrm(const ClosingScreen& s) : Fl_Double_Window(1152, 815)
   callback([](Fl_Widget*, void*) {});  // no title-bar buttons, no keys
 
   // Label1 fits its text; its left and top stay.
-  Label1 = make_label(48, 248, 81, 32, nullptr, FL_YELLOW, FL_HELVETICA, 27, navy());
+  Label1 = make_label(48, 248, 81, 32, nullptr, FL_YELLOW, FL_HELVETICA, greeting_size, navy());
   Label1->copy_label(label_text(s.label1).c_str());
   {
     int w = 0, h = 0;
-    fl_font(FL_HELVETICA, 27);
+    fl_font(FL_HELVETICA, greeting_size);
     fl_measure(Label1->label(), w, h, 0);
     Label1->size(w > 0 ? w : 1, h > 0 ? h : 32);
   }
-  Label2 = make_label(488, 368, 126, 18, maker_name, FL_YELLOW, FL_HELVETICA_BOLD, 15, navy());
-  Label3 = make_label(488, 392, 169, 145, maker_contact, FL_YELLOW, FL_HELVETICA, 15, navy());
+  Label2 = make_label(488, 368, 126, 18, maker_name, FL_YELLOW, FL_HELVETICA_BOLD, text_size, navy());
+  Label3 = make_label(488, 392, 169, 145, maker_contact, FL_YELLOW, FL_HELVETICA, text_size, navy());
   Label3->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
   Image1 = make_picture(424, 368, 33, 33, closing_logo_picture());
   Image1->tooltip("KALVEN Software");
   Image2 = make_picture(88, 48, 561, 161, closing_banner_picture());
   Image3 = make_picture(648, 8, closing_fish_picture()->w(), closing_fish_picture()->h(),
                    closing_fish_picture());
-  Label7 = make_label(200, 320, 130, 18, founding_year, FL_WHITE, FL_HELVETICA_BOLD, 15, navy());
-  Label8 = make_label(200, 360, 130, 18, "", FL_WHITE, FL_HELVETICA_BOLD, 15, navy());
-  Label9 = make_label(200, 400, 130, 18, maker_name, FL_WHITE, FL_HELVETICA_BOLD, 15, navy());
+  Label7 = make_label(200, 320, 130, 18, founding_year, FL_WHITE, FL_HELVETICA_BOLD, text_size, navy());
+  Label8 = make_label(200, 360, 130, 18, "", FL_WHITE, FL_HELVETICA_BOLD, text_size, navy());
+  Label9 = make_label(200, 400, 130, 18, maker_name, FL_WHITE, FL_HELVETICA_BOLD, text_size, navy());
 
   const Fl_Color maroon = fl_rgb_color(128, 0, 0);
-  Label4 = make_label(680, 248, 240, 24, "Jetzt ist Karpfenzeit!", maroon, FL_HELVETICA_BOLD, 15, FL_YELLOW);
-  Label5 = make_label(680, 280, 240, 24, "Frohe Weihnachten!", maroon, FL_HELVETICA_BOLD, 15, FL_YELLOW);
-  Label6 = make_label(680, 312, 240, 24, "Ein gutes Neues Jahr!", maroon, FL_HELVETICA_BOLD, 15, FL_YELLOW);
+  Label4 = make_label(680, 248, 240, 24, "Jetzt ist Karpfenzeit!", maroon, FL_HELVETICA_BOLD, text_size, FL_YELLOW);
+  Label5 = make_label(680, 280, 240, 24, "Frohe Weihnachten!", maroon, FL_HELVETICA_BOLD, text_size, FL_YELLOW);
+  Label6 = make_label(680, 312, 240, 24, "Ein gutes Neues Jahr!", maroon, FL_HELVETICA_BOLD, text_size, FL_YELLOW);
   Image4 = make_picture(680, 344, 128, 73, closing_fish_picture());
   Label4->hide();
   Label5->hide();

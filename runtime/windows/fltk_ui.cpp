@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "runtime/text.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 #include "runtime/windows/scale.h"
@@ -97,7 +98,7 @@ class MessageBox : public Fl_Double_Window {
   static constexpr int widest_text = 560;
   static constexpr int button_width = 90;
   static constexpr int button_height = 26;
-  static constexpr int text_size = 14;
+  static constexpr int text_size = font_size::toolkit_default;
 
   explicit MessageBox(const std::string& utf8_label) : Fl_Double_Window(100, 100) {
     label(fltk_ui::application_title);

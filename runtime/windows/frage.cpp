@@ -6,20 +6,19 @@
 #include <FL/Fl_Button.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 #include "runtime/windows/window_keys.h"
 
 namespace {
 
-constexpr int default_font_size = 11;
-
 Tfragefrm* form_of(Fl_Widget* b) { return static_cast<Tfragefrm*>(b->window()); }
 
 Fl_Button* make_button(int x, const std::string& caption) {
   auto* b = new Fl_Button(x, 88, 113, 33);
   b->copy_label(label_text(caption).c_str());
-  b->labelsize(default_font_size);
+  b->labelsize(font_size::pt8);
   return b;
 }
 
@@ -34,7 +33,7 @@ Tfragefrm::Tfragefrm(const QuestionWindow& w) : Fl_Double_Window(621, 131) {
   Label1 = new Fl_Box(56, 16, 537, 49);
   Label1->copy_label(label_text(w.text).c_str());
   Label1->labelfont(FL_HELVETICA);
-  Label1->labelsize(15);
+  Label1->labelsize(font_size::pt11);
   Label1->labelcolor(FL_BLACK);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
 

@@ -6,6 +6,7 @@
 #include <FL/Fl_Button.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/window_frame.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
@@ -29,14 +30,14 @@ Thilfefrm::Thilfefrm(const HelpWindow& w) : Fl_Double_Window(633, 341) {
 
   button_ende = new Fl_Button(264, 296, 113, 33);
   button_ende->copy_label(label_text(w.close_caption).c_str());
-  button_ende->labelsize(11);
+  button_ende->labelsize(font_size::pt8);
   button_ende->callback([](Fl_Widget* b, void*) { static_cast<Thilfefrm*>(b->window())->button_endeClick(); });
 
   StaticText1 = new Fl_Box(8, 72, 601, 201);
   StaticText1->box(FL_NO_BOX);
   StaticText1->copy_label(help_text(w).c_str());
   StaticText1->labelfont(FL_COURIER);
-  StaticText1->labelsize(13);
+  StaticText1->labelsize(font_size::pt10);
   StaticText1->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_CLIP);
 
   Image1 = new Fl_Box(0, 0, 65, 105);

@@ -7,13 +7,10 @@
 #include <FL/Fl_Return_Button.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
 #include "runtime/windows/window_keys.h"
-
-namespace {
-constexpr int default_font_size = 11;  // the dialogs' 8-point default font
-}
 
 Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
   copy_label(fltk_ui::u8(w.caption).c_str());
@@ -23,25 +20,25 @@ Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
   callback([](Fl_Widget*, void*) {});
 
   button_ok = new Fl_Return_Button(56, 96, 113, 33, "&OK");
-  button_ok->labelsize(default_font_size);
+  button_ok->labelsize(font_size::pt8);
   button_ok->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_okClick(); });
 
   button_esc = new Fl_Button(224, 96, 113, 33);
   button_esc->copy_label(label_text(w.cancel_caption).c_str());
-  button_esc->labelsize(default_font_size);
+  button_esc->labelsize(font_size::pt8);
   button_esc->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_escClick(); });
   if (!w.cancel_enabled) button_esc->deactivate();
 
   Label1 = new Fl_Box(56, 16, 513, 57);
   Label1->copy_label(label_text(w.text).c_str());
   Label1->labelfont(w.error_style ? FL_HELVETICA_BOLD : FL_HELVETICA);
-  Label1->labelsize(15);
+  Label1->labelsize(font_size::pt11);
   Label1->labelcolor(w.error_style ? FL_RED : FL_BLACK);
   Label1->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
 
   button_Hilfe = new Fl_Button(392, 96, 113, 33);
   button_Hilfe->copy_label(label_text(w.help_caption).c_str());
-  button_Hilfe->labelsize(default_font_size);
+  button_Hilfe->labelsize(font_size::pt8);
   button_Hilfe->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_HilfeClick(); });
   if (!w.help_enabled) button_Hilfe->deactivate();
 

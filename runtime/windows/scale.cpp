@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/display_scale.h"
+#include "runtime/windows/fonts.h"
 
 namespace scale {
 
@@ -31,7 +32,7 @@ double current = 0;  // 0: not read yet
 
 // The toolkit's defaults at factor 1.
 constexpr int designed_scrollbar = 16;
-constexpr int designed_tooltip = 14;
+constexpr int designed_tooltip = font_size::toolkit_default;
 
 double read_factor() {
   std::string resources;

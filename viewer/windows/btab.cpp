@@ -7,6 +7,7 @@
 #include <FL/fl_draw.H>
 
 #include "runtime/windows/fltk_ui.h"
+#include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/scale.h"
 #include "runtime/windows/window_frame.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int grid_font_size = 13;
+constexpr int grid_font_size = font_size::pt10;
 constexpr Fl_Color grid_line_colour = FL_DARK3;
 
 Fl_Color colour_of(int rgb) {
