@@ -9,7 +9,7 @@ enum class Frame {
   main,      // caption, minimise and close; fixed size: the setup window
   dialog,    // caption without title-bar buttons, cannot be closed: the default of modal windows
   closable,  // caption with minimise and close: the help window, the table viewer, message boxes
-  bare,      // a border, no caption and no buttons: the drive choice, the conversion window
+  bare,      // a border, no caption and no buttons: the setup's drive choice, the conversion window
 };
 
 // Chooses the frame of a window before it shows; run_modal gives unchosen windows `dialog`.
