@@ -61,6 +61,7 @@ std::unique_ptr<RunLog> run_log;
 std::string log_name;
 bool unattended = false;
 UnattendedUi batch;
+FltkProgramUi windowed;
 
 // The log's last line; a log that lost lines on the way says so once more at the end.
 void log_end(const std::string& outcome, int code) {
@@ -133,8 +134,7 @@ int main(int argc, char** argv) {
   }
 
   // The unattended run never creates a window, so FLTK never opens the display.
-  ProgramUi* base = &batch;
-  if (!unattended) base = new FltkProgramUi;
+  ProgramUi* base = unattended ? static_cast<ProgramUi*>(&batch) : &windowed;
 
   const std::string drive_error = platform::init_drives(options.medium);
   // A log that takes not even its first line (a full disk) is refused like one that cannot be
