@@ -194,7 +194,12 @@ void Tsetupfrm::scan_timer(void* self) {
     return;
   }
   auto* form = static_cast<Tsetupfrm*>(self);
+  // A person who went on to a button while the drives were looked at keeps it: the Enter or
+  // Space meant for the button must not land in the letter field.
+  Fl_Widget* moved_to = Fl::focus();
+  if (moved_to == form->Edit1 || moved_to == nullptr || moved_to->window() != form) moved_to = nullptr;
   end_setup_form_activate(form->Edit1->changed() != 0);
+  if (moved_to != nullptr) moved_to->take_focus();
 }
 
 void Tsetupfrm::k_okClick() {

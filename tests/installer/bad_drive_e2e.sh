@@ -4,6 +4,9 @@
 #   windowed_slow  the setup window is up at once; the proposal follows without the slow drive,
 #                  which the log names; Escape then ends the run with status 0
 #   windowed_hang  the same with a drive that never answers, Escape pressed while the scan runs
+#   windowed_slow_tab
+#                  Tab Tab to "Abbrechen" while the scan waits on the slow drive: the proposal
+#                  that follows leaves the focus there, and Space ends the run, nothing installed
 #   unattended_slow, unattended_hang
 #                  --unattended --drive C installs without a single call reaching the bad drive
 # In every case no call reaches the bad drive from the program's own process (only from the
@@ -12,6 +15,7 @@ set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
 CASE=$2
 MODE=${CASE#*_}
+MODE=${MODE%%_*}
 if [ ! -e /dev/fuse ]; then
   echo "skipped: /dev/fuse is missing, so no test drive can be mounted"
   exit 77
@@ -117,6 +121,18 @@ case $CASE in
       fail "log: $(cat "$LOG")"
     expect_main_untouched "$main"
     [ -s "$CALLS" ] || fail "the scan never asked the bad drive"
+    expect_no_process_left
+    ;;
+  windowed_slow_tab)
+    start_in_session --log "$LOG"
+    id=$(wait_window "$SETUP_CAPTION")
+    press "$id" Tab Tab
+    wait_log 'drive letter field: "F"'
+    press "$id" space
+    expect_exit 0
+    [ "$(cut -c21- "$LOG" | tail -n1)" = "end: closed in the setup window, exit status 0" ] ||
+      fail "log: $(cat "$LOG")"
+    [ ! -e "$c/WTELMORD" ] || fail "something was installed on C"
     expect_no_process_left
     ;;
   unattended_slow | unattended_hang)
