@@ -24,6 +24,13 @@
 
 namespace {
 
+// The arguments as one line, for the trace of a table row.
+std::string command_line(const std::vector<std::string>& args) {
+  std::string line;
+  for (const auto& a : args) line += a + " ";
+  return line;
+}
+
 struct OptionCase {
   std::vector<std::string> args;
   std::string drive, log;
@@ -67,9 +74,7 @@ TEST(SetupOptions, ReadsTheCommandLineAndRefusesWhatItCannotUse) {
       {{"--drive", "C", "--", "extra"}, "C", "", false, true},
   };
   for (const auto& c : cases) {
-    std::string joined;
-    for (const auto& a : c.args) joined += a + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(command_line(c.args));
     const SetupOptions o = parse_setup_options(c.args);
     EXPECT_EQ(!o.error.empty(), c.refused) << o.error;
     if (c.refused) continue;
@@ -105,9 +110,7 @@ TEST(SetupOptions, VerifyRepairAndUninstallNeedADriveAndExcludeEachOther) {
       {{"--drive", "D"}, Maintenance::none, false},
   };
   for (const auto& c : cases) {
-    std::string joined;
-    for (const auto& a : c.args) joined += a + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(command_line(c.args));
     const SetupOptions o = parse_setup_options(c.args);
     EXPECT_EQ(!o.error.empty(), c.refused) << o.error;
     if (!c.refused) EXPECT_EQ(o.task, c.task);
