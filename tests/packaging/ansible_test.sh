@@ -13,15 +13,14 @@ SOURCE_DIR=$(cd "$1" && pwd)
 BUILD_DIR=$(cd "$2" && pwd)
 deb=$(ls "$3"/telmor_*.deb)
 last_run=""
+source "$(dirname "$0")/lib.sh"
+# fail, as the library has it, with the end of the last playbook run.
 fail() {
   echo "FAIL: $*" >&2
   [ -z "$last_run" ] || { grep -A2 '^fatal:' "$last_run" | cut -c1-600 >&2; tail -n 8 "$last_run" >&2; }
   exit 1
 }
-[ "$(id -u)" = 0 ] || { echo "skipped: makes users and installs a package, needs root"; exit 77; }
-if dpkg-query -W -f='${Status}' telmor 2>/dev/null | grep -q installed; then
-  echo "skipped: telmor is installed on this machine already"; exit 77
-fi
+need_root_without_package "makes users and installs a package"
 users=(t38anna t38bernd t38carla)
 tmp=$(mktemp -d /tmp/telmor-t38-ansible-XXXXXX)
 chmod 755 "$tmp"
@@ -31,9 +30,7 @@ cleanup() {
   for u in "${users[@]}"; do
     if id "$u" >/dev/null 2>&1; then pkill -KILL -u "$u" 2>/dev/null || true; userdel -r "$u" 2>/dev/null || true; fi
   done
-  if dpkg-query -W -f='${Status}' telmor 2>/dev/null | grep -q 'ok installed\|config-files'; then
-    dpkg --purge telmor >/dev/null 2>&1 || true
-  fi
+  purge_package
   rm -rf /var/cache/telmor-rollout "$tmp"
 }
 trap cleanup EXIT

@@ -8,11 +8,8 @@
 set -euo pipefail
 SOURCE_DIR=$(cd "$1" && pwd)
 deb=$(ls "$2"/telmor_*.deb)
-fail() { echo "FAIL: $*" >&2; exit 1; }
-[ "$(id -u)" = 0 ] || { echo "skipped: installs a package, needs root"; exit 77; }
-if dpkg-query -W -f='${Status}' telmor 2>/dev/null | grep -q installed; then
-  echo "skipped: telmor is installed on this machine already"; exit 77
-fi
+source "$(dirname "$0")/lib.sh"
+need_root_without_package "installs a package"
 
 tmp=$(mktemp -d /tmp/telmor-t38-apt-XXXXXX)
 chmod 755 "$tmp"  # apt reads file: sources as its own user
@@ -20,15 +17,13 @@ list=/etc/apt/sources.list.d/telmor-t38-test.list
 keyring=/etc/apt/keyrings/telmor-t38-test.gpg
 apt_local=(-o Dir::Etc::sourcelist="$list" -o Dir::Etc::sourceparts=- -o APT::Get::List-Cleanup=0)
 cleanup() {
-  if dpkg-query -W -f='${Status}' telmor 2>/dev/null | grep -q 'ok installed\|config-files'; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq telmor >/dev/null 2>&1 || dpkg --purge telmor >/dev/null 2>&1 || true
-  fi
+  purge_package
   rm -f "$list" "$keyring"
   rm -f /var/lib/apt/lists/*"$(basename "$tmp")"*
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-before=$(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort)
+before=$(installed_packages)
 
 export GNUPGHOME=$tmp/gnupg
 mkdir -m 700 "$GNUPGHOME"
@@ -79,7 +74,6 @@ DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq telmor >"$tmp/remove" 2>&1 |
 [ ! -e /usr/bin/telmor-setup ] && [ ! -e /usr/share/telmor ] || fail "files left after the purge"
 cleanup
 trap - EXIT
-after=$(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort)
-[ "$before" = "$after" ] || fail "the installed packages changed: $(diff <(echo "$before") <(echo "$after"))"
+expect_packages_as_before "$before"
 [ ! -e "$list" ] && [ ! -e "$keyring" ] || fail "the source or the key is left"
 echo "ok: installed 1.0.0, refused a foreign signature, upgraded to 1.0.1, purged"
