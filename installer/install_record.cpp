@@ -295,9 +295,9 @@ MaintenanceReport uninstall(char letter) {
     for (char& c : dos)
       if (c == '/') c = '\\';
     if (is_user_file(dos)) continue;
-    if (platform::remove_host_file(root + "/" + line.name) == 0) ++removed;
+    if (platform::remove_file_below(root, line.name) == 0) ++removed;
   }
-  platform::remove_host_file(root + "/" + std::string(checksum_list_name));
+  platform::remove_file_below(root, std::string(checksum_list_name));
   for (const char* folder : {"SPOOL", "BILDER", "TDB", "TMR"}) platform::remove_host_folder(root + "/" + folder);
   platform::remove_host_folder(root);
   report.lines.push_back(std::to_string(removed) + " Programmdateien von " + drive_text(letter) + " entfernt.");

@@ -153,7 +153,22 @@ bool host_path_exists(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0;
 }
 
-int remove_host_file(const std::string& host) { return ::unlink(host.c_str()) == 0 ? 0 : code_from_errno(errno); }
+int remove_file_below(const std::string& root, const std::string& relative) {
+  int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return code_from_errno(errno);
+  std::size_t start = 0;
+  for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
+    const std::string part = relative.substr(start, slash - start);
+    const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    ::close(dir);
+    if (next < 0) return code_from_errno(error);
+    dir = next;
+  }
+  const int result = ::unlinkat(dir, relative.c_str() + start, 0) == 0 ? 0 : code_from_errno(errno);
+  ::close(dir);
+  return result;
+}
 
 int remove_host_folder(const std::string& host) { return ::rmdir(host.c_str()) == 0 ? 0 : code_from_errno(errno); }
 

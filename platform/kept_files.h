@@ -28,8 +28,10 @@ int open_kept_file(const std::string& host);
 int read_host_file(const std::string& host, std::string& out, std::size_t max_size);
 // Whether anything (a file, a folder, a FIFO) answers to the host path, links followed.
 bool host_path_exists(const std::string& host);
-// Removes a file (a link itself, not its target); 0 or a code.
-int remove_host_file(const std::string& host);
+// Removes the file `relative` ("TDB/text.txt", a link itself, not its target) below the host
+// folder `root`. A folder on the way that is a link is not followed: the removal is refused, so
+// that a link put into the folder cannot send it elsewhere. 0 or a code.
+int remove_file_below(const std::string& root, const std::string& relative);
 // Removes a folder when it is empty; 0 or a code.
 int remove_host_folder(const std::string& host);
 // The regular files below a host folder, as paths relative to it joined by "/", sorted; links

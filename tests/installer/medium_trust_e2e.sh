@@ -249,6 +249,22 @@ case $CASE in
     run_unattended --verify --drive D
     [ "$STATUS" = 1 ] || fail "verify after uninstall: $STATUS"
     ;;
+  uninstall_through_link)
+    # A folder of the installation swapped for a link to someone else's folder: uninstall removes
+    # nothing there.
+    fresh_medium
+    run_unattended --unattended --drive D --log "$LOG"
+    [ "$STATUS" = 0 ] || fail "install: status $STATUS: $(cat "$OUT")"
+    w=$d/WTELMORD
+    mkdir "$E2E_TMP/elsewhere"
+    cp -a "$w/TDB/." "$E2E_TMP/elsewhere/"
+    rm -rf "$w/TDB"
+    ln -s "$E2E_TMP/elsewhere" "$w/TDB"
+    [ -e "$E2E_TMP/elsewhere/text.txt" ] || fail "no text.txt to keep"
+    run_unattended --uninstall --drive D --log "$LOG"
+    [ -e "$E2E_TMP/elsewhere/text.txt" ] || fail "uninstall removed a file through a link"
+    [ ! -e "$w/TELMOR.EXE" ] || fail "uninstall left the program"
+    ;;
   *) fail "unknown case $CASE" ;;
 esac
 echo "ok: $CASE"
