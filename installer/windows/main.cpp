@@ -159,7 +159,11 @@ int main(int argc, char** argv) {
   }
   shown.install();
   platform::apply_free_space_from_environment();
-  if (options.task != Maintenance::none) run_maintenance_and_end(options.task, options.drive[0], shown);
+  if (options.task != Maintenance::none) {
+    // Repair and uninstall change program files: not while the application or its tools run.
+    if (options.task != Maintenance::verify) acquire_instance_guard();
+    run_maintenance_and_end(options.task, options.drive[0], shown);
+  }
   acquire_instance_guard();
   refuse_start_without_medium();
   refuse_unchecked_medium();

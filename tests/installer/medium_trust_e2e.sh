@@ -206,6 +206,14 @@ case $CASE in
       [ $status = 1 ] && grep -qxF "Ein anderes Setup arbeitet gerade auf Laufwerk D." "$OUT" ||
         fail "$task under another run's lock: $status $(cat "$OUT")"
     done
+    # Repair and uninstall wait for the application: while it runs they change nothing.
+    for task in --repair --uninstall; do
+      status=0
+      (cd "$MEDIUM" && exec flock "$TELMOR_LOCK_DIR/TELMOR.EXE.lock" timeout -k 5 60 "$BUILD_DIR/telmor-setup" $task --drive D) >"$OUT" 2>&1 ||
+        status=$?
+      [ $status = 1 ] && grep -qF "TELMOR läuft bereits!" "$OUT" ||
+        fail "$task while the application runs: $status $(cat "$OUT")"
+    done
     (cd "$w" && sha256sum --quiet -c SHA256SUMS) || fail "a task under the lock changed the installation"
     # The user's files change: never reported. Program files change: each named.
     cp -a "$w/TMR" "$E2E_TMP/data-before"
