@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/log_file.h"
+#include "platform/private_folders.h"
 
 namespace platform {
 
@@ -22,17 +23,6 @@ std::string home_folder() {
   if (home != nullptr && home[0] == '/') return home;
   const passwd* pw = ::getpwuid(::getuid());
   return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
-}
-
-// Every missing folder of `dir` made with 0700; existing ones are left as they are.
-bool make_folders(const std::string& dir) {
-  for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
-    if (pos != dir.size() && dir[pos] != '/') continue;
-    const std::string part = dir.substr(0, pos);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Where the kept part begins: the first run's start line in the newest `keep` bytes, else the
@@ -70,7 +60,7 @@ std::string default_log_path() {
 
 std::string prepare_default_log(const std::string& path, std::size_t limit) {
   const std::string dir = path.substr(0, path.rfind('/'));
-  if (!make_folders(dir)) return dir + ": " + std::strerror(errno);
+  if (!make_private_folders(dir)) return dir + ": " + std::strerror(errno);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? std::string() : path + ": " + std::strerror(errno);
   struct stat st;

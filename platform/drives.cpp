@@ -16,6 +16,7 @@
 #include "platform/drive_probe.h"
 #include "platform/folder_entries.h"
 #include "platform/io_result.h"
+#include "platform/private_folders.h"
 
 namespace platform {
 
@@ -98,18 +99,6 @@ std::string set_current_from_cwd(const std::string& start_folder) {
   state.cur_drive = dos[0];
   state.folders[state.cur_drive - 'A'] = split(dos.substr(2));
   return {};
-}
-
-// Makes every missing folder of an absolute path, each 0700: what the program keeps for a user
-// is nobody else's business. False when the last one is not a folder in the end.
-bool make_private_folders(const std::string& path) {
-  std::string partial;
-  for (const auto& part : split(path)) {
-    partial += "/" + part;
-    mkdir(partial.c_str(), 0700);
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #endif
 
 #include "platform/drives.h"
+#include "platform/private_folders.h"
 
 namespace platform {
 
@@ -46,16 +47,7 @@ namespace {
 // user's alone (a folder others may write lets them put a link or a folder of their own in the
 // lock's place).
 bool private_folder(const std::string& path) {
-  if (path.empty() || path[0] != '/') return false;
-  std::string partial;
-  std::size_t from = 1;
-  while (from <= path.size()) {
-    std::size_t to = path.find('/', from);
-    if (to == std::string::npos) to = path.size();
-    partial = path.substr(0, to);
-    if (to > from) mkdir(partial.c_str(), 0700);
-    from = to + 1;
-  }
+  if (!make_private_folders(path)) return false;
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
