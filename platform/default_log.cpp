@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,12 @@ std::string prepare_default_log(const std::string& path, std::size_t limit) {
     ::close(fd);
     return {};  // small enough; what is not a plain file is refused when it is opened
   }
+  // A run that writes the log holds it shared (open_log_file): shortening it now would leave that
+  // run writing into the replaced file. The next start shortens it instead.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return {};
+  }
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
   std::size_t got = 0;
   while (got < text.size()) {
@@ -76,20 +83,25 @@ std::string prepare_default_log(const std::string& path, std::size_t limit) {
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   text.resize(got);
   const std::string_view kept = std::string_view(text).substr(kept_from(text, limit / 2));
   // The shorter log under a new name, then renamed over the old one.
   std::string temp = dir + "/.setup.log.XXXXXX";
   const int out = ::mkstemp(temp.data());
-  if (out < 0) return dir + ": " + std::strerror(errno);
+  if (out < 0) {
+    const std::string error = dir + ": " + std::strerror(errno);
+    ::close(fd);
+    return error;
+  }
   const bool written = write_all(out, kept) == kept.size() && ::fsync(out) == 0;
   ::close(out);
   if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
     const std::string error = std::strerror(errno);
     ::unlink(temp.c_str());
+    ::close(fd);
     return path + ": " + error;
   }
+  ::close(fd);  // the lock goes with it, after the rename
   return {};
 }
 

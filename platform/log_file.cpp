@@ -3,6 +3,7 @@
 #include "platform/log_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ int open_log_file(const std::string& host_path, std::string& error) {
     return -1;
   }
   ::fcntl(fd, F_SETFL, O_APPEND);
+  // Held shared for as long as the run writes: the default log is not shortened under a run.
+  ::flock(fd, LOCK_SH | LOCK_NB);
   return fd;
 }
 

@@ -9,7 +9,8 @@
 namespace platform {
 
 // Opens (creating it when missing) a regular file for appending, never through a link at its last
-// component and never blocking on a FIFO. Returns a descriptor, or -1 with `error` set.
+// component and never blocking on a FIFO. Returns a descriptor, or -1 with `error` set. The
+// descriptor holds the file under a shared lock, which keeps prepare_default_log off it.
 int open_log_file(const std::string& host_path, std::string& error);
 // Appends the bytes in one write, so that lines of two writers never interleave; a write that
 // fails part-way leaves what arrived (nothing is ever cut away: another run may share the log),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/default_log.h"
+#include "platform/log_file.h"
 #include "platform/display_scale.h"
 
 namespace {
@@ -111,6 +112,23 @@ TEST_F(DefaultLog, AGrownLogLosesItsOldestRunsWhole) {
   EXPECT_EQ(kept.find("2026-01-01 10:00:00 start: telmor-setup"), 0u);
   EXPECT_EQ(text.substr(text.size() - kept.size()), kept);
   EXPECT_NE(kept.find("run 40\n"), std::string::npos);
+}
+
+TEST_F(DefaultLog, ALogThatARunWritesIsShortenedOnlyAfterIt) {
+  const std::string log = dir + "/setup.log";
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+  write(log, text);
+  std::string error;
+  const int running = platform::open_log_file(log, error);
+  ASSERT_GE(running, 0) << error;
+  // A second start while the first writes: the log stays the file the first one writes into.
+  EXPECT_EQ(platform::prepare_default_log(log, 600), "");
+  ASSERT_TRUE(platform::append_to_log(running, "last line of the first run\n"));
+  EXPECT_EQ(read(log), text + "last line of the first run\n");
+  close(running);
+  EXPECT_EQ(platform::prepare_default_log(log, 600), "");
+  EXPECT_LE(read(log).size(), 300u);
 }
 
 TEST_F(DefaultLog, ALogWithoutRunLinesIsCutAtALineAndALinkIsNotFollowed) {
