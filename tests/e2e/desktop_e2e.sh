@@ -16,23 +16,6 @@ CLOSE_REQUEST=$BUILD_DIR/telmor-test-close-request
 c=$(add_drive C)
 medium=$(add_medium)
 
-# wait_window_sized W H: the id of the first visible program window of that client size (a
-# window manager's frame parts have no process).
-wait_window_sized() {
-  local deadline=$((SECONDS + PATIENCE)) id
-  while [ $SECONDS -lt $deadline ]; do
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-      if xdotool getwindowpid "$id" >/dev/null 2>&1 &&
-         xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $1x$2\$" && managed "$id"; then
-        echo "$id"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  fail "no window of $1x$2"
-}
-
 # motif_hints WINDOW: "flags functions decorations" as the program set them.
 motif_hints() {
   xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ' | cut -d, -f1-3 | tr ',' ' '

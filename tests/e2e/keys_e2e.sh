@@ -74,23 +74,6 @@ to_drive_entry() {
   WIN=$(wait_window '^Sicherungslaufwerk$')
 }
 
-# wait_window_sized W H: the id of the first visible program window of that client size (a
-# window manager's frame parts have no process).
-wait_window_sized() {
-  local deadline=$((SECONDS + PATIENCE)) id
-  while [ $SECONDS -lt $deadline ]; do
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-      if xdotool getwindowpid "$id" >/dev/null 2>&1 &&
-         xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $1x$2\$"; then
-        echo "$id"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  fail "no window of $1x$2"
-}
-
 # wait_second_window REGEX: the id of a window whose caption matches, once two such windows are
 # on screen (the newer one, by its higher id).
 wait_second_window() {

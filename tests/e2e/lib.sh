@@ -101,6 +101,26 @@ wait_window() {
   fail "no window matching '$regex' within ${limit}s"
 }
 
+# wait_window_sized W H: the id of the first visible program window of that client size, once a
+# window manager has taken it in (its frame parts have no process).
+wait_window_sized() {
+  local deadline=$((SECONDS + PATIENCE)) id
+  while [ $SECONDS -lt $deadline ]; do
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+      if xdotool getwindowpid "$id" >/dev/null 2>&1 &&
+         xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $1x$2\$" && managed "$id"; then
+        echo "$id"
+        return 0
+      fi
+    done
+    if [ -n "$SETUP_PID" ] && ! kill -0 "$SETUP_PID" 2>/dev/null; then
+      fail "the program ended while waiting for a window of $1x$2"
+    fi
+    sleep 0.1
+  done
+  fail "no window of $1x$2"
+}
+
 # Whether the keyboard is with the program that owns the window: the X focus is on one of its
 # windows, and the program hands a key to its modal window itself. (A window manager may keep
 # the focus on a modal window rather than give it to the window below.)
