@@ -139,7 +139,7 @@ held() {
 # The holder locks, then becomes "sleep" with the lock: ending it lets go.
 hold() {
   setpriv --reuid="$1" --regid="$1" --clear-groups sh -c \
-    'umask 0; if [ -d "$1" ]; then exec 9<"$1"; else exec 9>>"$1"; fi && flock 9 && exec sleep 120' \
+    'umask 0; if [ -d "$1" ]; then exec 9<"$1"; else exec 9>>"$1"; fi && flock 9 && exec sleep infinity' \
     sh "$2" >/dev/null 2>&1 &
   HOLDER=$!
   local deadline=$((SECONDS + 60))

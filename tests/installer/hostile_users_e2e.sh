@@ -89,7 +89,7 @@ hold() {
       fi
       flock -n "$n" || exit 1
     done
-    echo held; exec sleep 120' sh "$@" >"$E2E_TMP/holder.out" 2>&1 &
+    echo held; exec sleep infinity' sh "$@" >"$E2E_TMP/holder.out" 2>&1 &
   HOLDER=$!
   local deadline=$((SECONDS + 60))
   until grep -q held "$E2E_TMP/holder.out"; do

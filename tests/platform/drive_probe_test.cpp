@@ -33,8 +33,8 @@ TEST(DriveProbe, AProbeThatNeverAnswersIsLeftWithinTheBound) {
       300);
   for (const auto& c : run.children)
     if (c.letter == 'D') stuck = c.pid;
-  while (!platform::probes_done(run, 50)) {
-  }
+  const auto give_up = start + std::chrono::seconds(60);
+  while (!platform::probes_done(run, 50)) ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the probes never ended";
   const std::string silent = platform::abandon_probes(run);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(silent, "D");
