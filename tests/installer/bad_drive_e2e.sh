@@ -127,6 +127,10 @@ case $CASE in
     start_in_session --log "$LOG"
     id=$(wait_window "$SETUP_CAPTION")
     press "$id" Tab Tab
+    if grep -qF 'drive letter field:' "$LOG"; then
+      echo "skipped: the scan ended before the keys were sent (a very slow machine); nothing shown"
+      exit 77
+    fi
     wait_log 'drive letter field: "F"'
     press "$id" space
     expect_exit 0

@@ -159,7 +159,7 @@ case $CASE in
         id=$(wait_window '^TELMOR-Setup$')
         press "$id" Return
         expect_exit 1
-        if grep -q "$SETUP_CAPTION" "$SEEN"; then fail "$case_name: the setup window showed"; fi
+        if grep -q 'window opened: setup window' "$LOG"; then fail "$case_name: the setup window showed"; fi
       fi
       [ "$(cut -c21- "$LOG" | tail -n1)" = "end: start refused, exit status 1" ] ||
         fail "$case_name: log ends $(tail -n1 "$LOG")"

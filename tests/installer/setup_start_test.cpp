@@ -135,6 +135,7 @@ TEST_F(Activation, APresetDriveSkipsTheScanAndIsPutInOnce) {
   EXPECT_EQ(scripted.ui.letter, "E");
   EXPECT_TRUE(scripted.ui.of_kind("drive_choice").empty());
   EXPECT_EQ(rs().found_drive_count, 0);
+  EXPECT_EQ(scripted.ui.of_kind("focus_letter").size(), 1u);
   EXPECT_EQ(scripted.ui.events.back().kind, "focus_letter");
 }
 
