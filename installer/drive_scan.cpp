@@ -22,7 +22,8 @@ constexpr std::string_view install_folder = install_dir.substr(1);
 platform::ProbeRun running_scan;
 bool scan_running = false;
 
-// 1 when the drive's root holds the installation folder (a plain file of that name counts).
+// 1 when the drive's root holds the installation folder (a plain file of that name counts). A
+// case-sensitive disk may hold both spellings; the drive counts once.
 int holds_install_folder(char letter) {
   // The platform layer never prompts for a medium, so nothing needs switching off here.
   std::vector<platform::DirEntry> entries;
@@ -43,8 +44,6 @@ void start_drive_scan() {
   scan_running = true;
 }
 
-bool drive_scan_running() { return scan_running; }
-
 bool drive_scan_done(int wait_ms) { return !scan_running || platform::probes_done(running_scan, wait_ms); }
 
 void finish_drive_scan() {
@@ -54,7 +53,6 @@ void finish_drive_scan() {
   scan_running = false;
   const std::string silent = platform::abandon_probes(running_scan);
   for (const auto& c : running_scan.children) {
-    // A case-sensitive disk may hold both spellings; the drive counts once.
     if (c.answer != 1 || s.found_drive_count >= s.found_drives.size()) continue;
     s.found_drives[s.found_drive_count] = std::string(1, c.letter);
     ++s.found_drive_count;

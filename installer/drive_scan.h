@@ -16,7 +16,6 @@ bool drive_scan_done(int wait_ms);
 void finish_drive_scan();
 // Leaves a scan under way (the run began before it ended); nothing is filled.
 void abandon_drive_scan();
-bool drive_scan_running();
 
 // Puts the proposal into the setup window's letter field: no hit keeps it, one hit is taken,
 // several are offered in the drive choice window (chosen_index holds the pick, 0 none).

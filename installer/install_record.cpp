@@ -12,6 +12,7 @@
 #include "installer/file_copy.h"
 #include "installer/medium_check.h"
 #include "installer/setup_start.h"
+#include "platform/cp1252.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
@@ -32,22 +33,17 @@ struct ExpectedFile {
   bool from_archive = false;
 };
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // Data files and the sequence file belong to the user: never recorded, changed or removed.
 bool is_user_file(const std::string& dos) {
-  const std::string u = upper(dos);
-  return u.starts_with(upper(std::string(data_dir))) || u == upper(std::string(sequence_path)) ||
-         u == upper(std::string(install_record_path));
+  const std::string u = upper_ascii(dos);
+  return u.starts_with(upper_ascii(data_dir)) || u == upper_ascii(sequence_path) ||
+         u == upper_ascii(install_record_path);
 }
 
 void keep_expected(std::vector<ExpectedFile>& files, ExpectedFile f) {
   for (auto& e : files)
-    if (upper(e.dos) == upper(f.dos)) {
+    if (upper_ascii(e.dos) == upper_ascii(f.dos)) {
       e = std::move(f);
       return;
     }
@@ -226,7 +222,7 @@ int rewrite_entries(const std::vector<std::string>& wanted) {
   int failed = 0;
   auto is_wanted = [&](const std::string& name) {
     for (const auto& w : wanted)
-      if (w == upper(name)) return true;
+      if (w == upper_ascii(name)) return true;
     return false;
   };
   const int code = walk_archive({[&](const ArchiveEntry& e) {
@@ -264,7 +260,7 @@ MaintenanceReport repair(char letter) {
     if (c == 0 && hash.finish() == f.digest) continue;
     report.lines.push_back("Wiederhergestellt: " + to_utf8(f.dos));
     if (f.from_archive)
-      entries.push_back(upper(f.dos));
+      entries.push_back(upper_ascii(f.dos));
     else if (!copy_file(rs().source_dir + f.dos.substr(install_dir.size() + 1), f.dos))
       report.status = 1;
   }
