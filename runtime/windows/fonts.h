@@ -8,7 +8,7 @@ namespace font_size {
 constexpr int from_points(int points) { return (points * 96 + 36) / 72; }
 
 constexpr int pt8 = from_points(8);    // the dialogs' default font: buttons, radio items
-constexpr int pt10 = from_points(10);  // the setup window's prompt and status line, the help text, the grid
+constexpr int pt10 = from_points(10);  // the setup prompt and status line, help text, grid
 constexpr int pt11 = from_points(11);  // the messages, the drive choice and backup labels
 constexpr int pt12 = from_points(12);  // the prompt of the backup drive entry
 constexpr int pt16 = from_points(16);  // the conversion window's note
