@@ -131,17 +131,46 @@ mode_t lock_file_mode(mode_t folder_mode) {
   return m;
 }
 
+// Gives a lock file just made the owner and mode that belong with its folder, so that every user
+// who may write there may open it.
+void suit_lock_file_to_folder(int fd, const struct stat& folder) {
+  [[maybe_unused]] int ignored = geteuid() == 0 ? fchown(fd, folder.st_uid, folder.st_gid)
+                                                : fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
+  fchmod(fd, lock_file_mode(folder.st_mode));
+}
+
+// Makes the lock file whole before it has a name: an unnamed file gets its owner and mode and is
+// then linked in, so that a kill in between leaves no file that only its maker may open. 0 when
+// linked, -EEXIST when another run made it meanwhile, -1 when it cannot be done here (no unnamed
+// files on this file system, no /proc): the caller makes it in place.
+int link_new_lock_file(int folder_fd, const struct stat& folder) {
+  const int fd = ::openat(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  suit_lock_file_to_folder(fd, folder);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int linked = ::linkat(AT_FDCWD, self.c_str(), folder_fd, folder_lock_name, AT_SYMLINK_FOLLOW);
+  const int error = errno;
+  ::close(fd);
+  return linked == 0 ? 0 : error == EEXIST ? -EEXIST : -1;
+}
+
 // Opens the folder's lock file for writing, making it when missing; a descriptor or -errno.
 // Never through a link, never a FIFO or device (EACCES for those).
 int open_lock_file(int folder_fd, const struct stat& folder) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    bool made = true;
-    int fd = ::openat(folder_fd, folder_lock_name, flags | O_CREAT | O_EXCL, 0600);
-    if (fd < 0 && errno == EEXIST) {
-      made = false;
-      fd = ::openat(folder_fd, folder_lock_name, flags);
-      if (fd < 0 && errno == ENOENT) continue;  // removed in between
+    bool made = false;
+    int fd = ::openat(folder_fd, folder_lock_name, flags);
+    if (fd < 0 && errno == ENOENT) {
+      const int linked = link_new_lock_file(folder_fd, folder);
+      if (linked == -1) {
+        // No unnamed files here: made in place, owner and mode set right after.
+        fd = ::openat(folder_fd, folder_lock_name, flags | O_CREAT | O_EXCL, 0600);
+        made = fd >= 0;
+        if (fd < 0 && errno == EEXIST) continue;
+      } else {
+        continue;  // open what is there now
+      }
     }
     if (fd < 0) return errno == ELOOP ? -EACCES : -errno;
     struct stat st;
@@ -149,12 +178,10 @@ int open_lock_file(int folder_fd, const struct stat& folder) {
       ::close(fd);
       return -EACCES;
     }
-    // The file belongs with the folder, so that every user who may write there may open it.
-    if (made) {
-      [[maybe_unused]] int ignored = geteuid() == 0 ? fchown(fd, folder.st_uid, folder.st_gid)
-                                                    : fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
-    }
-    if (made || st.st_uid == geteuid()) fchmod(fd, lock_file_mode(folder.st_mode));
+    if (made)
+      suit_lock_file_to_folder(fd, folder);
+    else if (st.st_uid == geteuid())
+      fchmod(fd, lock_file_mode(folder.st_mode));
     fcntl(fd, F_SETFL, 0);
     return fd;
   }
