@@ -101,6 +101,23 @@ std::string set_current_from_cwd(const std::string& start_folder) {
   return {};
 }
 
+// The first table: C: on a folder beside it, Z: on the root. Made whole under a temporary name
+// and then renamed, so that a kill halfway leaves no table without its drives; a table another
+// run made meanwhile is taken as it is.
+bool make_default_table(const std::string& base, const std::string& table) {
+  if (!make_private_folders(base + "/drive_c")) return false;
+  std::string temp = table + ".new-XXXXXX";
+  if (mkdtemp(temp.data()) == nullptr) return false;
+  const bool made = symlink("../drive_c", (temp + "/c:").c_str()) == 0 && symlink("/", (temp + "/z:").c_str()) == 0 &&
+                    rename(temp.c_str(), table.c_str()) == 0;
+  if (made) return true;
+  unlink((temp + "/c:").c_str());
+  unlink((temp + "/z:").c_str());
+  rmdir(temp.c_str());
+  struct stat st;
+  return lstat(table.c_str(), &st) == 0;
+}
+
 }  // namespace
 
 std::string init_drives(const std::string& start_folder) {
@@ -124,10 +141,7 @@ std::string init_drives(const std::string& start_folder) {
     state.table = base + "/drives";
     struct stat st;
     if (lstat(state.table.c_str(), &st) != 0) {
-      if (!make_private_folders(base + "/drive_c") || mkdir(state.table.c_str(), 0700) != 0)
-        return "Die Laufwerkstabelle " + state.table + " kann nicht angelegt werden.";
-      if (symlink("../drive_c", (state.table + "/c:").c_str()) != 0 ||
-          symlink("/", (state.table + "/z:").c_str()) != 0)
+      if (!make_default_table(base, state.table))
         return "Die Laufwerkstabelle " + state.table + " kann nicht angelegt werden.";
     } else if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
       // A table that another user may change chooses where this user's data goes.

@@ -329,6 +329,12 @@ TEST(DriveTable, TheDefaultPlaceIsTheUsersOwnAndPrivate) {
     EXPECT_EQ(fs::status(xdg + "/telmor" + made).permissions() & fs::perms::all, fs::perms::owner_all);
   }
   EXPECT_EQ(platform::drive_table_dir(), xdg + "/telmor/drives");
+  EXPECT_EQ(fs::read_symlink(xdg + "/telmor/drives/c:"), "../drive_c");
+  EXPECT_EQ(fs::read_symlink(xdg + "/telmor/drives/z:"), "/");
+  std::vector<std::string> beside;  // the table is made under another name and renamed
+  for (const auto& e : fs::directory_iterator(xdg + "/telmor")) beside.push_back(e.path().filename());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{"drive_c", "drives"}));
   // A table that others may change is not used.
   fs::permissions(xdg + "/telmor/drives", fs::perms::others_write, fs::perm_options::add);
   EXPECT_NE(platform::init_drives().find("nicht diesem Benutzer allein"), std::string::npos);
