@@ -201,6 +201,26 @@ case $CASE in
     expect_restored_on_c
     [ -z "$(ls -A "$d/WTELMORD")" ] || fail "drive D received files"
     ;;
+  drive_choice_ten_click_last)
+    # Ten drives hold an installation (E is the medium): the items share the group's height, and
+    # the last one, clicked with the mouse, is still the one picked; the run installs on M.
+    for letter in D F G H I J K L M; do mkdir -p "$(add_drive $letter)/WTELMORD"; done
+    mkdir -p "$c/WTELMORD"
+    m=$E2E_TMP/drive_m
+    start_setup
+    choice=$(wait_window_sized 416 315)
+    click "$choice" 150 229
+    click "$choice" "${CHOICE_SCHLIESSEN[@]}"
+    wait_closed "$choice"
+    WIN=$(wait_window "$SETUP_CAPTION")
+    press "$WIN" Return
+    confirm_info 9415
+    confirm_info 32
+    wait_closing_screen
+    expect_exit 0
+    [ -e "$m/WTELMORD/TDB/text.txt" ] || fail "nothing was installed on M"
+    [ -z "$(ls -A "$c/WTELMORD")" ] || fail "drive C received an installation"
+    ;;
   viewer_help_then_enter)
     # Two sets on C: the viewer offers them; after the help window Enter chooses the newest.
     mkdir -p "$c/WSICH-TELMORD"
