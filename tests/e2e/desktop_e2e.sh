@@ -89,6 +89,17 @@ case $CASE in
     expect_exit 0
     expect_demo_data "$c"
     ;;
+  setup_close_request)
+    # A close request for the setup window (its close button) ends the run as Abbrechen does:
+    # status 0, no message, nothing installed.
+    start_window_manager "$WM"
+    start_setup
+    WIN=$(wait_window "$SETUP_CAPTION")
+    "$CLOSE_REQUEST" "$WIN" wm
+    expect_exit 0
+    if grep -q 'message_box: ' "$E2E_TMP/setup.log"; then fail "a message was shown"; fi
+    [ ! -e "$c/WTELMORD" ] || fail "something was installed"
+    ;;
   window_name)
     # WM_NAME is Latin-1 text as its type says; _NET_WM_NAME stays UTF-8.
     start_window_manager "$WM"

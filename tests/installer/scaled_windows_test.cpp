@@ -341,7 +341,7 @@ TEST(WindowManagerHints, EachWindowAsksForItsFrameAndOnlyClosableOnesCloseOnRequ
     // A close request from the window manager (WM_DELETE_WINDOW reaches FLTK as FL_CLOSE).
     if (std::string(cases[i].window) == "Tsetupfrm") {
       forget_frame(w.get());
-      continue;  // it ends the program's event loop like Abbrechen: tested with the real program
+      continue;  // it ends the program's event loop like Abbrechen: e2e.desktop.*.setup_close_request
     }
     Fl::handle(FL_CLOSE, w.get());
     EXPECT_EQ(!w->shown(), expected[i].closes_on_request);
