@@ -95,21 +95,14 @@ bool check_letter(const std::string& entry, std::string_view allowed, uint16_t h
 void scan_backup_folders() {
   BackupState& b = backup_state();
   b.backup_drive_count = 0;
-  const std::string folder_name = upper_ascii(backup_dir.substr(1));
   // Each drive is probed apart from the program: one that does not answer in time (a network
   // mount whose server is gone) is left out, not waited for.
-  std::string letters;
-  for (char letter = 'C'; letter <= 'Z'; ++letter)
-    if (platform::drive_mapped(letter)) letters += letter;
+  const std::string letters = platform::mapped_drives_from_c();
   const std::vector<int> answers = platform::probe_drives(
       letters,
-      [&](char letter) {
-        std::vector<platform::DirEntry> found;
-        platform::find_entries(std::string(1, letter) + ":" + std::string(backup_dir),
-                               platform::attr_any_file, found);
-        for (const auto& e : found)
-          if (upper_ascii(e.name) == folder_name) return 1;
-        return 0;
+      [](char letter) {
+        return platform::entry_exists(std::string(1, letter) + ":" + std::string(backup_dir)) ? 1
+                                                                                              : 0;
       },
       backup_scan_bound_ms);
   std::string silent;

@@ -22,25 +22,17 @@ constexpr std::string_view install_folder = install_dir.substr(1);
 platform::ProbeRun running_scan;
 bool scan_running = false;
 
-// 1 when the drive's root holds the installation folder (a plain file of that name counts). A
-// case-sensitive disk may hold both spellings; the drive counts once.
+// 1 when the drive's root holds the installation folder (a plain file of that name counts).
 int holds_install_folder(char letter) {
-  // The platform layer never prompts for a medium, so nothing needs switching off here.
-  std::vector<platform::DirEntry> entries;
-  const std::string pattern = std::string(1, letter) + ":\\" + std::string(install_folder);
-  platform::find_entries(pattern, platform::attr_any_file, entries);
-  for (const auto& e : entries)
-    if (upper_ascii(e.name) == install_folder) return 1;
-  return 0;
+  return platform::entry_exists(std::string(1, letter) + ":\\" + std::string(install_folder)) ? 1
+                                                                                              : 0;
 }
 }  // namespace
 
 void start_drive_scan() {
   abandon_drive_scan();
-  std::string letters;
-  for (char letter = 'C'; letter <= 'Z'; ++letter)
-    if (platform::drive_mapped(letter)) letters += letter;
-  running_scan = platform::start_probes(letters, holds_install_folder, drive_scan_bound_ms);
+  running_scan = platform::start_probes(platform::mapped_drives_from_c(), holds_install_folder,
+                                        drive_scan_bound_ms);
   scan_running = true;
 }
 

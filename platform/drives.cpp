@@ -239,6 +239,13 @@ bool drive_mapped(char letter) {
   return lstat(link.c_str(), &st) == 0;
 }
 
+std::string mapped_drives_from_c() {
+  std::string letters;
+  for (char letter = 'C'; letter <= 'Z'; ++letter)
+    if (drive_mapped(letter)) letters += letter;
+  return letters;
+}
+
 namespace {
 
 void append_host(std::string& host, const std::string& name) {

@@ -62,6 +62,8 @@ DriveRoot drive_root(char letter);
 // True when the drive table names the drive (a link or a folder for its letter). Only the table
 // is looked at, never the drive.
 bool drive_mapped(char letter);
+// The letters from C to Z that the drive table names, in order (the drives a scan looks at).
+std::string mapped_drives_from_c();
 
 struct Resolved {
   int code = 0;        // 0, or the code the failed resolution gives (3, 21)

@@ -54,6 +54,17 @@ bool glob(std::string_view p, std::string_view n) {
 
 }  // namespace
 
+bool entry_exists(std::string_view dos_path) {
+  const std::size_t slash = dos_path.find_last_of("\\:");
+  const std::string name =
+      upper_ascii(dos_path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  std::vector<DirEntry> found;
+  find_entries(dos_path, attr_any_file, found);
+  for (const auto& e : found)
+    if (upper_ascii(e.name) == name) return true;
+  return false;
+}
+
 bool dos_pattern_match(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
   // "X.*" also matches "X" without an extension, as the old searches do.

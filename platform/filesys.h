@@ -52,6 +52,9 @@ struct DirEntry {
 // are always admitted; folders only with attr_directory, names beginning with "." only with
 // attr_hidden. Returns 0 (found), 2 (nothing matched) or 3/21 (no such folder or drive).
 int find_entries(std::string_view dos_pattern, int attr_mask, std::vector<DirEntry>& out);
+// Whether "folder\name" names a file or folder (a plain file counts), letter case ignored; a
+// case-sensitive disk may hold both spellings, which count once.
+bool entry_exists(std::string_view dos_path);
 bool dos_pattern_match(std::string_view pattern, std::string_view name);
 // Names of every entry of a folder (links and folders included, "." and ".." not) in
 // Windows-1252, as find_entries gives them, in no particular order: one read of the folder, no
