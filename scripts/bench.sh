@@ -17,7 +17,28 @@
 #   only the check of a medium against its SHA256SUMS (telmor-medium check, the setup's own
 #   routine) beside sha256sum -c over the same files, file cache warm; medians of wall and CPU
 #   seconds. No display needed.
+#        scripts/bench.sh --pack-memory [BUILD_DIR]   environment: PACK_MB (1024)
+#   the peak memory (maximum resident set) of telmor-medium pack making an archive that holds a
+#   file of PACK_MB megabytes, beside its wall time and that of cp of the same file. No display.
 set -euo pipefail
+if [ "${1:-}" = --pack-memory ]; then
+  shift
+  SOURCES=$(cd "$(dirname "$0")/.." && pwd)
+  BUILD_DIR=$(cd "${1:-$SOURCES/build}" && pwd)
+  W=$(mktemp -d)
+  trap 'rm -rf "$W"' EXIT
+  cp "$SOURCES/medium/catalogue.txt" "$W/text.txt"
+  head -c "$(( ${PACK_MB:-1024} * 1000000 ))" /dev/urandom >"$W/big.bin"
+  printf '\\WTELMORD\\TDB\\text.txt\ttext.txt\n\\WTELMORD\\BIG.BIN\tbig.bin\n' >"$W/manifest.txt"
+  /usr/bin/time -f '%M %e' -o "$W/pack.time" "$BUILD_DIR/telmor-medium" pack "$W/manifest.txt" "$W/out" >/dev/null
+  /usr/bin/time -f '%M %e' -o "$W/cp.time" cp "$W/big.bin" "$W/copy.bin"
+  read -r pack_kb pack_s <"$W/pack.time"
+  read -r cp_kb cp_s <"$W/cp.time"
+  echo "archive of $(stat -c %s "$W/out/d_tmrD.dat") bytes; load $(uptime)"
+  printf 'pack  peak memory %6d MB  wall %s s\n' $((pack_kb / 1024)) "$pack_s"
+  printf 'cp    peak memory %6d MB  wall %s s\n' $((cp_kb / 1024)) "$cp_s"
+  exit 0
+fi
 if [ "${1:-}" = --medium-check ]; then
   shift
   SOURCES=$(cd "$(dirname "$0")/.." && pwd)

@@ -2,7 +2,10 @@
 // manifest, and shows what an archive holds and what is wrong with a damaged one.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "installer/archive_format.h"
+#include "platform/log_file.h"
 #include "runtime/constants.h"
 #include "runtime/text.h"
 #include "tools/command.h"
@@ -86,41 +90,120 @@ bool parse_manifest(const fs::path& manifest, std::vector<ManifestLine>& out) {
   return true;
 }
 
+// Reads up to `want` bytes, fewer only at the file's end; -1 on an error (errno set).
+ssize_t read_piece(int fd, char* out, std::size_t want) {
+  std::size_t done = 0;
+  while (done < want) {
+    const ssize_t n = ::read(fd, out + done, want - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// A manifest's source, opened before anything is written.
+struct PackSource {
+  int fd = -1;
+  uint64_t size = 0;
+};
+
+void close_sources(std::vector<PackSource>& sources) {
+  for (PackSource& s : sources)
+    if (s.fd >= 0) ::close(s.fd);
+  sources.clear();
+}
+
+// Opens every source and checks that it fits one entry: a pack that fails here writes nothing.
+// Empty string, or why not.
+std::string open_sources(const std::vector<ManifestLine>& files, std::vector<PackSource>& sources) {
+  for (const ManifestLine& f : files) {
+    const std::string line = "line " + std::to_string(f.line) + ": ";
+    PackSource s;
+    if (std::string why = open_host_file(f.source, s.fd, s.size); !why.empty()) {
+      close_sources(sources);
+      return line + "cannot read " + f.source.string() + ": " + why;
+    }
+    sources.push_back(s);
+    if (chunks_for_size(s.size) > 0xFFFF) {
+      close_sources(sources);
+      return line + f.source.string() + " is too large for one entry";
+    }
+  }
+  return {};
+}
+
+// Appends the chunks of one source to the stream being written; memory stays one chunk
+// whatever the file's size. Empty string, or why not.
+std::string append_chunks(const ManifestLine& f, const PackSource& in, int out_fd,
+                          uint64_t& written) {
+  std::string piece(archive_chunk_max, '\0');
+  for (uint64_t left = in.size; left > 0;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(left, archive_chunk_max));
+    const ssize_t got = read_piece(in.fd, piece.data(), want);
+    if (got < 0)
+      return "line " + std::to_string(f.line) + ": cannot read " + f.source.string() + ": " +
+             std::strerror(errno);
+    if (static_cast<std::size_t>(got) != want)
+      return "line " + std::to_string(f.line) + ": " + f.source.string() +
+             " became shorter while it was read";
+    const std::string chunk = encode_chunks(std::string_view(piece.data(), want));
+    if (platform::write_all(out_fd, chunk) != chunk.size())
+      return "cannot write the archive: " + std::string(std::strerror(errno));
+    left -= want;
+    written += chunk.size();
+  }
+  return {};
+}
+
+// The chunk stream of all sources into OUT/d_tmrD.dat, written as it is made (a large file is
+// never held in memory) and renamed into place whole. Empty string, or why not.
+std::string write_stream(const std::vector<ManifestLine>& files,
+                         const std::vector<PackSource>& sources, const fs::path& out_dir,
+                         uint64_t& written) {
+  HostFileOut stream;
+  if (std::string why = begin_host_file(out_dir / std::string(archive_stream_name), stream);
+      !why.empty())
+    return "cannot write the archive into " + out_dir.string() + ": " + why;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (std::string why = append_chunks(files[k], sources[k], stream.fd, written); !why.empty()) {
+      drop_host_file(stream);
+      return why;
+    }
+  }
+  if (std::string why = finish_host_file(stream); !why.empty())
+    return "cannot write the archive into " + out_dir.string() + ": " + why;
+  return {};
+}
+
 int pack(Args& args) {
   if (args.size() != 3) return usage_error("pack");
   std::vector<ManifestLine> files;
   if (!parse_manifest(args[1], files)) return 1;
+  std::vector<PackSource> sources;
+  if (std::string why = open_sources(files, sources); !why.empty()) return refuse("pack", why);
 
   std::vector<ArchiveEntry> entries;
-  std::string stream;
-  for (const auto& f : files) {
-    std::string content;
-    if (std::string why = read_host_file(f.source, content); !why.empty())
-      return refuse("pack", "line " + std::to_string(f.line) + ": cannot read " +
-                                f.source.string() + ": " + why);
-    const uint64_t chunks = chunks_for_size(content.size());
-    if (chunks > 0xFFFF) {
-      std::fprintf(stderr, "telmor-medium: pack: line %d: %s is too large for one entry\n", f.line,
-                   f.source.string().c_str());
-      return 1;
-    }
-    entries.push_back({f.target, static_cast<uint16_t>(chunks), 0});
-    stream += encode_chunks(content);
-  }
-  const ArchiveDirectoryRecord record = encode_directory(entries);
-
+  for (std::size_t k = 0; k < files.size(); ++k)
+    entries.push_back(
+        {files[k].target, static_cast<uint16_t>(chunks_for_size(sources[k].size)), 0});
   const fs::path out_dir = args[2];
   std::error_code ec;
   fs::create_directories(out_dir, ec);
-  if (ec) return refuse("pack", "cannot make the folder " + out_dir.string() + ": " + ec.message());
-  std::string why = write_host_file(out_dir / std::string(archive_stream_name), stream);
-  if (why.empty())
-    why = write_host_file(out_dir / std::string(archive_directory_name),
-                          std::string(record.begin(), record.end()));
+  uint64_t stream_bytes = 0;
+  std::string why = ec ? "cannot make the folder " + out_dir.string() + ": " + ec.message()
+                       : write_stream(files, sources, out_dir, stream_bytes);
+  close_sources(sources);
+  if (!why.empty()) return refuse("pack", why);
+  const ArchiveDirectoryRecord record = encode_directory(entries);
+  why = write_host_file(out_dir / std::string(archive_directory_name),
+                        std::string(record.begin(), record.end()));
   if (why.empty()) why = write_medium_sums(out_dir);
   if (!why.empty())
     return refuse("pack", "cannot write the archive into " + out_dir.string() + ": " + why);
-  std::printf("%zu files, %zu bytes of data\n", entries.size(), stream.size());
+  std::printf("%zu files, %llu bytes of data\n", entries.size(),
+              static_cast<unsigned long long>(stream_bytes));
   return 0;
 }
 

@@ -112,20 +112,43 @@ std::string open_host_file(const fs::path& path, int& fd, uint64_t& size) {
   return {};
 }
 
-std::string write_host_file(const fs::path& path, const std::string& bytes) {
-  fs::path tmp;
-  Fd out;
+std::string begin_host_file(const fs::path& path, HostFileOut& out) {
+  out.path = path;
   for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
-    tmp = path.string() + ".tmp-" + random_suffix();
-    out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    out.tmp = path.string() + ".tmp-" + random_suffix();
+    out.fd = ::open(out.tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (out.fd < 0 && errno != EEXIST) return errno_text(errno);
   }
   if (out.fd < 0) return "no free name for a temporary file";
-  scratch_add(tmp);
+  scratch_add(out.tmp);
+  return {};
+}
+
+std::string finish_host_file(HostFileOut& out) {
   std::string why;
-  if (platform::write_all(out.fd, bytes) != bytes.size() || ::fsync(out.fd) != 0) why = errno_text(errno);
-  if (why.empty() && ::rename(tmp.c_str(), path.c_str()) != 0) why = errno_text(errno);
-  if (!why.empty()) ::unlink(tmp.c_str());
-  scratch_drop(tmp);
+  if (::fsync(out.fd) != 0) why = errno_text(errno);
+  if (::close(out.fd) != 0 && why.empty()) why = errno_text(errno);
+  out.fd = -1;
+  if (why.empty() && ::rename(out.tmp.c_str(), out.path.c_str()) != 0) why = errno_text(errno);
+  if (!why.empty()) ::unlink(out.tmp.c_str());
+  scratch_drop(out.tmp);
   return why;
+}
+
+void drop_host_file(HostFileOut& out) {
+  if (out.fd >= 0) ::close(out.fd);
+  out.fd = -1;
+  ::unlink(out.tmp.c_str());
+  scratch_drop(out.tmp);
+}
+
+std::string write_host_file(const fs::path& path, const std::string& bytes) {
+  HostFileOut out;
+  if (std::string why = begin_host_file(path, out); !why.empty()) return why;
+  if (platform::write_all(out.fd, bytes) != bytes.size()) {
+    const std::string why = errno_text(errno);
+    drop_host_file(out);
+    return why;
+  }
+  return finish_host_file(out);
 }

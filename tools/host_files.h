@@ -23,3 +23,15 @@ std::string regular_file_problem(const std::filesystem::path& path);
 // Written into a new file beside the target (created exclusively, never through a link) and
 // renamed over it, so that a failed run never leaves half a file. Empty string, or why not.
 std::string write_host_file(const std::filesystem::path& path, const std::string& bytes);
+
+// The same in steps, for contents too large to hold in memory: begin_host_file opens the
+// temporary file (out.fd), the caller writes it, finish_host_file flushes it and renames it over
+// `path`; drop_host_file removes it. finish and drop close the file whatever happens.
+struct HostFileOut {
+  std::filesystem::path path;
+  std::filesystem::path tmp;
+  int fd = -1;
+};
+std::string begin_host_file(const std::filesystem::path& path, HostFileOut& out);
+std::string finish_host_file(HostFileOut& out);
+void drop_host_file(HostFileOut& out);
