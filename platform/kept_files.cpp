@@ -9,10 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/file_state.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
@@ -153,19 +154,59 @@ bool host_path_exists(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0;
 }
 
-int remove_file_below(const std::string& root, const std::string& relative) {
+int open_folder_below(const std::string& root, const std::string& relative) {
   int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return code_from_errno(errno);
-  std::size_t start = 0;
-  for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
+  if (dir < 0) return -code_from_errno(errno);
+  for (std::size_t start = 0; start < relative.size();) {
+    std::size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
     const std::string part = relative.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == "." || part == "..") {
+      ::close(dir);
+      return -access_denied;
+    }
     const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int error = errno;
+    int code = next < 0 ? code_from_errno(errno) : 0;
+    // A link answers ENOTDIR (or ELOOP): refused, never taken for a missing folder.
+    struct stat st;
+    if (next < 0 && ::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+      code = access_denied;
     ::close(dir);
-    if (next < 0) return code_from_errno(error);
+    if (next < 0) return -code;
     dir = next;
   }
-  const int result = ::unlinkat(dir, relative.c_str() + start, 0) == 0 ? 0 : code_from_errno(errno);
+  return dir;
+}
+
+void close_folder(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+std::string held_folder_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool host_path_is_link(const std::string& host) {
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool host_folder_writable(const std::string& host) {
+  return ::faccessat(AT_FDCWD, host.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+int rename_host_file(const std::string& from, const std::string& to) {
+  if (const int code = fault_check(from)) return code;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : code_from_errno(errno);
+}
+
+int remove_file_below(const std::string& root, const std::string& relative) {
+  const std::size_t slash = relative.find_last_of('/');
+  const int dir = open_folder_below(
+      root, slash == std::string::npos ? std::string() : relative.substr(0, slash));
+  if (dir < 0) return -dir;
+  const std::string name = relative.substr(slash == std::string::npos ? 0 : slash + 1);
+  const int result = ::unlinkat(dir, name.c_str(), 0) == 0 ? 0 : code_from_errno(errno);
   ::close(dir);
   return result;
 }

@@ -28,6 +28,21 @@ int open_kept_file(const std::string& host);
 int read_host_file(const std::string& host, std::string& out, std::size_t max_size);
 // Whether anything (a file, a folder, a FIFO) answers to the host path, links followed.
 bool host_path_exists(const std::string& host);
+// Opens the folder `relative` ("WTELMORD/TDB"; empty: `root` itself) below the host folder
+// `root`, every part of `relative` without following a link, so that a link put in a part's place
+// cannot send a run that changes the folder elsewhere. A descriptor for close_folder, or -(code):
+// 5 a part is a link, ".", ".." or empty, 3 a part is no folder, 2 a part is missing.
+int open_folder_below(const std::string& root, const std::string& relative);
+void close_folder(int fd);
+// A host path that leads to the folder `fd` names (open_folder_below) itself, whatever is put
+// under that folder's name later: paths below it reach the folder that was opened.
+std::string held_folder_path(int fd);
+// Whether the host path names a symbolic link itself.
+bool host_path_is_link(const std::string& host);
+// Whether this process may write into the host folder (create, replace and remove its entries).
+bool host_folder_writable(const std::string& host);
+// Renames a host file over another in one step (a link at `to` is replaced); 0 or a code.
+int rename_host_file(const std::string& from, const std::string& to);
 // Removes the file `relative` ("TDB/text.txt", a link itself, not its target) below the host
 // folder `root`. A folder on the way that is a link is not followed: the removal is refused, so
 // that a link put into the folder cannot send it elsewhere. 0 or a code.

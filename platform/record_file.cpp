@@ -83,10 +83,8 @@ bool locked_elsewhere(int fd) {
   return false;
 }
 
-// Creates or empties f.host, never through a link at its last component.
-void create_regular(RecordFile& f) {
-  int fd = ::open(f.host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return fail_io(open_error(f.host, errno));
+// Takes the descriptor of a file just opened for creating: an empty regular file becomes f's.
+void take_created(RecordFile& f, int fd) {
   if (int code = regular_or_refused(fd)) return fail_io(code);
   if (locked_elsewhere(fd)) {
     ::close(fd);
@@ -98,6 +96,15 @@ void create_regular(RecordFile& f) {
     return fail_io(code_from_errno(err));
   }
   f.fd = fd;
+}
+
+constexpr int create_flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// Creates or empties f.host, never through a link at its last component.
+void create_regular(RecordFile& f) {
+  const int fd = ::open(f.host.c_str(), create_flags, 0644);
+  if (fd < 0) return fail_io(open_error(f.host, errno));
+  take_created(f, fd);
 }
 
 }  // namespace
@@ -162,6 +169,29 @@ void rewrite_replacing_link(RecordFile& f) {
   if (lstat(f.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(f.host.c_str()) != 0)
     return fail_io(code_from_errno(errno));
   create_regular(f);
+}
+
+void rewrite_below(RecordFile& f, const std::string& root, const std::string& relative) {
+  if (!f.assigned) return fail_io(not_assigned);
+  drop_descriptor(f);
+  f.host = root + "/" + relative;
+  if (int code = fault_check(f.host)) return fail_io(code);
+  const std::size_t slash = relative.find_last_of('/');
+  const int dir = open_folder_below(
+      root, slash == std::string::npos ? std::string() : relative.substr(0, slash));
+  if (dir < 0) return fail_io(-dir);
+  const std::string name = relative.substr(slash == std::string::npos ? 0 : slash + 1);
+  struct stat st;
+  int fd = -1;
+  int error = 0;
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
+      unlinkat(dir, name.c_str(), 0) != 0)
+    error = errno;
+  else if ((fd = ::openat(dir, name.c_str(), create_flags, 0644)) < 0)
+    error = errno;
+  close_folder(dir);
+  if (error != 0) return fail_io(code_from_errno(error));
+  take_created(f, fd);
 }
 
 void seek(RecordFile& f, int64_t record) {

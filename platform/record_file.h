@@ -48,6 +48,10 @@ void rewrite(RecordFile& f);
 // As rewrite, but a symbolic link in the file's place is removed first and a regular file made
 // where it was (what unpacking and restoring do).
 void rewrite_replacing_link(RecordFile& f);
+// As rewrite_replacing_link, for the file `relative` ("TDB/text.txt") below the host folder
+// `root` instead of the assigned name: the folders on the way are opened without following a
+// link (a link there: code 5), as a run that rewrites program files must.
+void rewrite_below(RecordFile& f, const std::string& root, const std::string& relative);
 void seek(RecordFile& f, int64_t record);
 // Reads one record. A short read leaves 100 pending; *got receives the bytes that arrived.
 bool read_record(RecordFile& f, void* buf, std::size_t* got = nullptr);

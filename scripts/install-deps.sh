@@ -13,7 +13,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core openbox
   lintian desktop-file-utils appstream mandoc minisign
-  python3-fuse
+  python3-fuse e2fsprogs
   apt-utils gpg autopkgtest ansible-core ansible-lint python3-apt
 )
 

@@ -3,8 +3,9 @@
 # a shared /tmp or a readable drive lets them, then the victim runs the real telmor-setup
 # unattended. The victim installs where its own drive table says, or is refused with a clear
 # message; it never installs where the other user chose, and a user who can only read a drive
-# cannot stop installations on it. Needs root to make the users (t34victim, t34writer,
-# t34hostile); else skipped (77).
+# cannot stop installations on it. The victim's installation is changed only through its own
+# folder, never through a link planted in its place, and uninstall and repair say what they could
+# not do. Needs root to make the users (t34victim, t34writer, t34hostile); else skipped (77).
 # Usage: hostile_users_e2e.sh BUILD_DIR
 set -euo pipefail
 unset DISPLAY
@@ -57,19 +58,30 @@ as() {
   setpriv --reuid="$user" --regid="$user" --init-groups env -i PATH=/usr/bin:/bin "$@"
 }
 
-# victim_run [VAR=VALUE...] -- ARGS...: the setup as the victim, from the medium's root; its
-# output in OUT, its status in STATUS.
-victim_run() {
-  local env=()
+# run_as USER [VAR=VALUE...] -- ARGS...: the setup as USER, from the medium's root; its output in
+# OUT, its status in STATUS. victim_run: the same as the victim.
+run_as() {
+  local user=$1 env=()
+  shift
   while [ "$1" != -- ]; do env+=("$1"); shift; done
   shift
   OUT=$E2E_TMP/victim.out
   STATUS=0
-  (cd "$E2E_TMP/medium" && as t34victim "${env[@]}" timeout -k 5 60 "$E2E_TMP/bin/telmor-setup" \
+  (cd "$E2E_TMP/medium" && as "$user" "${env[@]}" timeout -k 5 60 "$E2E_TMP/bin/telmor-setup" \
     --unattended "$@") >"$OUT" 2>&1 || STATUS=$?
 }
+victim_run() { run_as t34victim "$@"; }
 installed() { [ -f "$1/WTELMORD/TMR/STAMM.DAT" ] && [ -f "$1/WTELMORD/TDB/text.txt" ]; }
 mode_of() { stat -c %a "$1"; }
+
+# drives_of USER DRIVE_D: a fresh home for USER whose drive table has C, Z and D -> DRIVE_D.
+drives_of() {
+  local home
+  home=$(fresh_home "$1")
+  as "$1" sh -c 'umask 077; mkdir -p "$1/drives" "$1/drive_c" && ln -s ../drive_c "$1/drives/c:" &&
+    ln -s / "$1/drives/z:" && ln -s "$2" "$1/drives/d:"' sh "$home/.local/share/telmor" "$2"
+  echo "$home"
+}
 
 # hold USER PATH...: a process of USER holds a flock on each PATH it can open (a folder for
 # reading, a file for appending, made when missing) until let_go.
@@ -172,9 +184,7 @@ done
 # user who can only read it cannot stop the victim's installation; a user who may write it
 # excludes the victim while it holds the lock.
 SHARED=$E2E_TMP/shared
-VHOME=$(fresh_home t34victim)
-as t34victim sh -c 'umask 077; mkdir -p "$1/drives" "$1/drive_c" && ln -s ../drive_c "$1/drives/c:" &&
-  ln -s / "$1/drives/z:" && ln -s "$2" "$1/drives/d:"' sh "$VHOME/.local/share/telmor" "$SHARED"
+VHOME=$(drives_of t34victim "$SHARED")
 mkdir -m 2775 "$SHARED"
 chown t34victim:t34share "$SHARED"
 #   who         holds                        status  installed
@@ -212,5 +222,90 @@ victim_run -- --drive C --medium "$E2E_TMP/names/evil\\med"
 grep -q 'Windows-1252' "$OUT" || bad "no message that the folder has no drive path"
 [ -e "$VHOME/.local/share/telmor/drive_c/WTELMORD" ] && bad "the refused run wrote"
 
+# 6. The victim's installation on a drive the group may write, the installation the victim's
+# alone: what its uninstall and repair do when another user planted a link in its place, and
+# what the others may do to it.
+umask 022
+SHARED=$E2E_TMP/shared_installed
+mkdir -m 2775 "$SHARED"
+chown t34victim:t34share "$SHARED"
+VHOME=$(drives_of t34victim "$SHARED")
+drives_of t34writer "$SHARED" >/dev/null
+drives_of t34hostile "$SHARED" >/dev/null
+victim_run -- --drive D
+[ "$STATUS" = 0 ] && installed "$SHARED" || fail "the installation on the shared drive: $STATUS $(cat "$OUT")"
+w=$SHARED/WTELMORD
+cp "$w/SHA256SUMS" "$E2E_TMP/record"
+whole() { (cd "$w" && sha256sum --quiet -c SHA256SUMS) && cmp -s "$E2E_TMP/record" "$w/SHA256SUMS"; }
+# The victim's notes: a copy of the medium with a note of its own, all listed in its SHA256SUMS.
+NOTES=$VHOME/notes
+as t34victim sh -c 'cp -r "$1" "$2" && echo "Teich 3: Netz flicken" >"$2/notiz.txt" &&
+  cd "$2" && rm SHA256SUMS && sha256sum -- * >SHA256SUMS' sh "$E2E_TMP/medium" "$NOTES"
+notes() { (cd "$NOTES" && find . -exec ls -ld --time-style=+%s {} + | sort -k9 && sha256sum -- *); }
+notes_before=$(notes)
+
+# The writer swaps the installation folder for a link to the victim's notes.
+#   task        refused as
+rows="uninstall   entfernt
+repair      repariert"
+while read -r task verb; do
+  ROW="planted_link_$task"; row "$ROW"
+  as t34writer sh -c 'mv "$1/WTELMORD" "$1/WTELMORD.weg" && ln -s "$2" "$1/WTELMORD"' sh "$SHARED" "$NOTES" ||
+    fail "the writer could not plant the link"
+  victim_run -- "--$task" --drive D
+  as t34writer sh -c 'rm "$1/WTELMORD" && mv "$1/WTELMORD.weg" "$1/WTELMORD"' sh "$SHARED"
+  [ "$STATUS" = 1 ] || bad "status $STATUS, not 1"
+  grep -qxF "Auf Laufwerk D ist \WTELMORD ($w) ein Verweis, kein Ordner: es wird nichts $verb." "$OUT" ||
+    bad "the link was not named"
+  [ "$notes_before" = "$(notes)" ] || bad "the victim's notes changed: $(notes)"
+  whole || bad "the installation changed"
+done <<<"$rows"
+
+# Users who may only read the installation: t34writer may write the drive (and take its lock),
+# t34hostile may only read it. Verify reads; repair and uninstall say what they could not do.
+#   who         task         status  says
+rows="t34hostile  verify       0       Die Installation auf Laufwerk D ist vollständig (
+t34writer   uninstall    1       Nicht entfernt: \WTELMORD\TELMOR.EXE (Fehler 5)
+t34writer   repair       1       Die Installation auf Laufwerk D kann nicht repariert werden: $w darf nicht geändert werden (Fehler 5)."
+while read -r who task want_status says; do
+  ROW="read_only_${who}_$task"; row "$ROW"
+  run_as "$who" -- "--$task" --drive D
+  [ "$STATUS" = "$want_status" ] || bad "status $STATUS, not $want_status"
+  grep -qF "$says" "$OUT" || bad "it did not say '$says'"
+  if [ "$want_status" != 0 ] && grep -q 'ist vollständig' "$OUT"; then bad "it said the installation is whole"; fi
+  whole || bad "the installation changed"
+done <<<"$rows"
+
+# A program file that the file system keeps (immutable): uninstall says so, ends 1 and keeps the
+# record's line of that file; once it may go, a second uninstall removes it.
+ROW=immutable_program_file; row $ROW
+skipped_rows=""
+probe=$SHARED/chattr-probe
+touch "$probe"
+if ! why=$(chattr +i "$probe" 2>&1); then
+  skipped_rows+=" $ROW"
+  echo "skipped: chattr +i does not work on the file system of $SHARED ($(stat -f -c %T "$SHARED")): $why"
+  rm -f "$probe"
+else
+  chattr -i "$probe" && rm "$probe"
+  chattr +i "$w/TELMOR.EXE"
+  victim_run -- --uninstall --drive D
+  chattr -i "$w/TELMOR.EXE"
+  [ "$STATUS" = 1 ] || bad "status $STATUS, not 1"
+  grep -qxF 'Nicht entfernt: \WTELMORD\TELMOR.EXE (Fehler 5)' "$OUT" || bad "the file kept was not named"
+  [ "$(cut -c67- "$w/SHA256SUMS" 2>/dev/null)" = TELMOR.EXE ] ||
+    bad "the record does not name just the file kept: $(cat "$w/SHA256SUMS" 2>/dev/null)"
+  [ -e "$w/TELMOR.EXE" ] && [ ! -e "$w/RUDOD.EXE" ] && [ ! -e "$w/TDB/text.txt" ] ||
+    bad "not the files expected were removed: $(cd "$w" && find . -type f | sort | tr '\n' ' ')"
+  victim_run -- --uninstall --drive D
+  [ "$STATUS" = 0 ] || bad "the second uninstall: status $STATUS"
+  [ ! -e "$w/TELMOR.EXE" ] && [ ! -e "$w/SHA256SUMS" ] || bad "the second uninstall left the program"
+  [ -f "$w/TMR/STAMM.DAT" ] || bad "the data files went"
+fi
+
 [ "$failures" = 0 ] || fail "$failures rows failed"
+if [ -n "$skipped_rows" ]; then
+  echo "skipped rows:$skipped_rows"
+  exit 77
+fi
 echo "ok"

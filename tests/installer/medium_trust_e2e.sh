@@ -2,7 +2,8 @@
 # Trusted media and known installations, with the real programs and the real sha256sum and
 # minisign: the medium maker's lists and its check, a table of damaged or falsely signed media
 # refused at start with nothing created (unattended and with windows), and --verify, --repair
-# and --uninstall of an installation. Usage: medium_trust_e2e.sh BUILD_DIR CASE
+# and --uninstall of an installation, also from another medium.
+# Usage: medium_trust_e2e.sh BUILD_DIR CASE
 set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
 CASE=$2
@@ -271,7 +272,49 @@ case $CASE in
     [ -e "$E2E_TMP/elsewhere/text.txt" ] || fail "no text.txt to keep"
     run_unattended --uninstall --drive D --log "$LOG"
     [ -e "$E2E_TMP/elsewhere/text.txt" ] || fail "uninstall removed a file through a link"
+    [ "$STATUS" = 1 ] && grep -qxF 'Nicht entfernt: \WTELMORD\TDB\text.txt (Fehler 5)' "$OUT" ||
+      fail "uninstall did not say what it left: $STATUS $(cat "$OUT")"
     [ ! -e "$w/TELMOR.EXE" ] || fail "uninstall left the program"
+    ;;
+  repair_other_medium)
+    # Repair puts files back as the record has them: a medium whose files differ from the record
+    # (another version, or one without a file the record names) is refused, the first such file
+    # named, and neither the installation nor its record changes.
+    fresh_medium
+    run_unattended --unattended --drive D --log "$LOG"
+    [ "$STATUS" = 0 ] || fail "install: status $STATUS: $(cat "$OUT")"
+    w=$d/WTELMORD
+    f=$(add_drive F)
+    cp -r "$(dirname "$0")/../../medium" "$E2E_TMP/sources"
+    echo "Version 2" >>"$E2E_TMP/sources/program/TELMOR.EXE.txt"
+    "$BUILD_DIR/telmor-medium" demo "$f/version2" "$E2E_TMP/sources" >/dev/null || fail "the medium of version 2"
+    cp -a "$MEDIUM" "$f/short"
+    rm "$f/short/TELMOR-Handbuch.pdf"
+    grep -v ' TELMOR-Handbuch.pdf$' "$MEDIUM/SHA256SUMS" >"$f/short/SHA256SUMS"
+    printf 'X' | dd of="$w/TELMOR.EXE" bs=1 seek=3 conv=notrunc status=none
+    rm "$w/TDB/text.txt" "$w/TELMOR-Handbuch.pdf"
+    cp "$w/SHA256SUMS" "$E2E_TMP/record"
+    installation() { (cd "$w" && find . -type f ! -name .telmor.lock -exec sha256sum {} + | sort -k2); }
+    before=$(installation)
+    #   medium    named
+    rows='version2  \WTELMORD\TELMOR.EXE stimmt nicht mit \WTELMORD\SHA256SUMS überein.
+short     \WTELMORD\TELMOR-Handbuch.pdf fehlt auf dem Medium.'
+    while read -r other named; do
+      run_unattended --repair --drive D --medium "$f/$other"
+      [ "$STATUS" = 1 ] || fail "repair from $other: status $STATUS: $(cat "$OUT")"
+      grep -qxF "Das Installationsmedium in $f/$other gehört nicht zu der Installation auf Laufwerk D: $named Es wird nichts repariert." \
+        "$OUT" || fail "repair from $other did not name the file: $(cat "$OUT")"
+      cmp -s "$E2E_TMP/record" "$w/SHA256SUMS" || fail "repair from $other changed the record: $(diff "$E2E_TMP/record" "$w/SHA256SUMS")"
+      [ "$before" = "$(installation)" ] || fail "repair from $other changed the installation"
+    done <<<"$rows"
+    # The installation's own medium puts every file back; the record stays as it was.
+    run_unattended --repair --drive D --medium "$MEDIUM"
+    [ "$STATUS" = 0 ] || fail "repair from the right medium: $STATUS $(cat "$OUT")"
+    for name in 'TELMOR.EXE' 'TDB\text.txt' 'TELMOR-Handbuch.pdf'; do
+      grep -qxF "Wiederhergestellt: \\WTELMORD\\$name" "$OUT" || fail "repair did not name $name: $(cat "$OUT")"
+    done
+    cmp -s "$E2E_TMP/record" "$w/SHA256SUMS" || fail "the repair changed the record"
+    (cd "$w" && sha256sum --quiet -c SHA256SUMS) || fail "the installation is not whole after the repair"
     ;;
   *) fail "unknown case $CASE" ;;
 esac

@@ -1,6 +1,8 @@
 // Record files and the pending result code: codes, short reads, locks and injected faults.
-#include <gtest/gtest.h>
+#include "platform/record_file.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@
 #include "platform/fault.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
-#include "platform/record_file.h"
+#include "platform/kept_files.h"
 #include "tests/support/test_drives.h"
 
 using namespace platform;
@@ -305,6 +307,51 @@ TEST(PlantedFiles, LinksAreNeverWrittenThroughAndFifosAreRefused) {
   set_file_mode(FileMode::read_only);
   EXPECT_EQ(open_code("C:\\x.dat"), access_denied);
   set_file_mode(FileMode::read_write);
+}
+
+// A run that rewrites or removes program files reaches them below a folder held open: a link
+// put in the held folder's place, or in a folder's place on the way, never sends it elsewhere.
+TEST(PlantedFiles, FoldersBelowAreReachedWithoutFollowingLinks) {
+  TempDrives drives("C");
+  namespace fs = std::filesystem;
+  const std::string root = drives.host('C');
+  const fs::path outside = fs::path(drives.root()) / "outside";
+  fs::create_directories(outside / "sub");
+  std::ofstream(outside / "sub" / "f.txt") << "victim";
+  drives.write('C', "inst/sub/f.txt", "program");
+  const auto write_below = [](const std::string& at, const std::string& relative) {
+    RecordFile f;
+    assign(f, relative, 1);
+    rewrite_below(f, at, relative);
+    if (f.is_open()) write_records(f, "new", 3);
+    if (f.is_open()) close(f);
+    return take_io_result();
+  };
+
+  const int held = open_folder_below(root, "inst");
+  ASSERT_GE(held, 0);
+  fs::rename(root + "/inst", root + "/inst.old");
+  fs::create_directory_symlink(outside, root + "/inst");
+  EXPECT_EQ(write_below(held_folder_path(held), "sub/f.txt"), 0);
+  EXPECT_EQ(drives.read('C', "inst.old/sub/f.txt"), "new");
+  EXPECT_EQ(remove_file_below(held_folder_path(held), "sub/f.txt"), 0);
+  EXPECT_FALSE(drives.exists('C', "inst.old/sub/f.txt"));
+  close_folder(held);
+
+  // From the root: the link in the folder's place, a link on the way, a climb out.
+  EXPECT_EQ(open_folder_below(root, "inst"), -access_denied);
+  EXPECT_EQ(open_folder_below(root, "inst.old/../inst"), -access_denied);
+  EXPECT_EQ(open_folder_below(root, "missing"), -file_not_found);
+  EXPECT_EQ(write_below(root, "inst/sub/f.txt"), access_denied);
+  EXPECT_EQ(remove_file_below(root, "inst/sub/f.txt"), access_denied);
+  std::ifstream in(outside / "sub" / "f.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "victim");
+  // A link at the file's own name is replaced by the file, its target left alone.
+  fs::create_symlink(outside / "sub" / "f.txt", root + "/inst.old/sub/f.txt");
+  EXPECT_EQ(write_below(root, "inst.old/sub/f.txt"), 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root + "/inst.old/sub/f.txt")));
+  EXPECT_EQ(drives.read('C', "inst.old/sub/f.txt"), "new");
 }
 
 TEST(Filesys, RenameReplacesTheTargetOrALinkInItsPlace) {
