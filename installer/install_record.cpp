@@ -295,6 +295,8 @@ MaintenanceReport uninstall(char letter) {
   }
   platform::remove_file_below(root, std::string(checksum_list_name));
   for (const char* folder : {"SPOOL", "BILDER", "TDB", "TMR"}) platform::remove_host_folder(root + "/" + folder);
+  // The lock file goes last, held still: a folder with nothing else in it is removed.
+  platform::remove_file_below(root, platform::folder_lock_name);
   platform::remove_host_folder(root);
   report.lines.push_back(std::to_string(removed) + " Programmdateien von " + drive_text(letter) + " entfernt.");
   std::vector<std::string> kept;
@@ -335,15 +337,17 @@ MaintenanceReport run_maintenance(Maintenance task, char letter) {
     report.lines.push_back("Ungültige Laufwerkbezeichnung: " + std::string(1, letter));
     return report;
   }
-  if (const int code = platform::lock_folder(std::string(1, letter) + ":\\"); code != 0) {
+  if (!platform::host_path_exists(install_host())) {
+    report.lines.push_back("Auf " + drive_text(letter) + " ist TELMOR nicht installiert (" +
+                           install_host() + ").");
+    return report;
+  }
+  // The installation's lock, in its folder as the setup takes it.
+  if (const int code = platform::lock_folder(std::string(install_dir)); code != 0) {
     report.lines.push_back(code == platform::sharing_violation
                                ? "Ein anderes Setup arbeitet gerade auf " + drive_text(letter) + "."
                                : "Die Installation auf " + drive_text(letter) + " kann nicht gesperrt werden;Fehler :" +
                                      std::to_string(code));
-    return report;
-  }
-  if (!platform::host_path_exists(install_host())) {
-    report.lines.push_back("Auf " + drive_text(letter) + " ist TELMOR nicht installiert (" + install_host() + ").");
     return report;
   }
   if (task == Maintenance::verify) return verify(letter);

@@ -89,7 +89,8 @@ int backup_in_place(const std::string& drive_root) {
   if (std::string why = folder_problem(drive_root); !why.empty()) return refuse("backup", why);
   if (find_data_folder(drive_root).empty())
     return refuse("backup", drive_root + " holds no folder WTELMORD\\TMR");
-  if (std::string why = lock_for_writing(drive_root); !why.empty()) return refuse("backup", why);
+  if (std::string why = lock_for_writing(find_ignoring_case(drive_root, install_dir)); !why.empty())
+    return refuse("backup", why);
   const fs::path found = find_ignoring_case(drive_root, backup_dir);
   const fs::path sets = found.empty() ? fs::path(drive_root) / std::string(backup_dir.substr(1)) : found;
   if (!scratch_put_back_sets(sets)) return refuse("backup", "cannot watch the backup folder");
@@ -313,11 +314,14 @@ int cmd_restore(Args& args) {
 
   std::error_code ec;
   const bool root_existed = fs::exists(fs::symlink_status(root, ec));
-  if (root_existed) {
+  if (root_existed)
     if (std::string why = folder_problem(args[2]); !why.empty()) return refuse("restore", why);
-    if (std::string why = lock_for_writing(root); !why.empty()) return refuse("restore", why);
-  }
-  fs::path data = root_existed ? find_data_folder(root) : fs::path();
+  // The installation's lock, in its folder WTELMORD as the setup takes it.
+  const fs::path found = root_existed ? find_ignoring_case(root, install_dir) : fs::path();
+  const fs::path install = found.empty() ? root / std::string(install_dir.substr(1)) : found;
+  if (!found.empty())
+    if (std::string why = lock_for_writing(install); !why.empty()) return refuse("restore", why);
+  fs::path data = found.empty() ? fs::path() : find_data_folder(root);
   if (!data.empty() && !force && !fs::is_empty(data, ec))
     return refuse("restore", args[2] + "'s folder WTELMORD\\TMR holds files already (--force writes "
                                        "the set over them)");
@@ -325,8 +329,6 @@ int cmd_restore(Args& args) {
   fs::path made;
   std::error_code make_ec;
   if (data.empty()) {
-    const fs::path found = root_existed ? find_ignoring_case(root, install_dir) : fs::path();
-    const fs::path install = found.empty() ? root / std::string(install_dir.substr(1)) : found;
     data = install / "TMR";
     for (const fs::path& p : {root, install, data})
       if (made.empty() && !fs::exists(fs::symlink_status(p, ec))) made = fs::absolute(p);
@@ -342,9 +344,9 @@ int cmd_restore(Args& args) {
     return refuse("restore", why);
   };
   if (make_ec) return failed("cannot make the folder " + data.string() + ": " + make_ec.message());
-  if (!root_existed) {
-    // A run that made the root at the same moment may hold it now: what is there is its.
-    if (std::string why = lock_for_writing(root); !why.empty()) {
+  if (found.empty()) {
+    // A run that made the folder at the same moment may hold it now: what is there is its.
+    if (std::string why = lock_for_writing(install); !why.empty()) {
       scratch_drop(made);
       return refuse("restore", why);
     }

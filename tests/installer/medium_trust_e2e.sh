@@ -201,7 +201,7 @@ case $CASE in
     # Each task takes the installation lock: while another run holds it, nothing happens.
     for task in --verify --repair --uninstall; do
       status=0
-      (cd "$MEDIUM" && exec flock "$d/.telmor.lock" timeout -k 5 60 "$BUILD_DIR/telmor-setup" $task --drive D) >"$OUT" 2>&1 ||
+      (cd "$MEDIUM" && exec flock "$d/WTELMORD/.telmor.lock" timeout -k 5 60 "$BUILD_DIR/telmor-setup" $task --drive D) >"$OUT" 2>&1 ||
         status=$?
       [ $status = 1 ] && grep -qxF "Ein anderes Setup arbeitet gerade auf Laufwerk D." "$OUT" ||
         fail "$task under another run's lock: $status $(cat "$OUT")"

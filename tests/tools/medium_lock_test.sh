@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The medium maker takes the installation lock on every folder it writes into. A command whose
+# The medium maker takes the installation lock on every folder it writes into (an installation's
+# in its folder WTELMORD, as the setup does). A command whose
 # folder is locked (by a setup, here flock(1) on the folder's lock file as the setup takes it, or by
 # another run of the tool) is refused with status 1, the folder named, nothing changed; two
 # restores into one root at once never leave a mix of two sets, and a run that says "restored"
@@ -63,8 +64,8 @@ while IFS='|' read -r what folder; do
   grep -qF "$folder is in use" err.log || fail "[$what] does not name $folder: $(cat err.log)"
   [ "$(snapshot "$folder")" = "$before" ] || fail "[$what] changed $folder while it was locked"
 done <<ROWS
-restore --force sets/TMR00002 root|root
-backup root|root
+restore --force sets/TMR00002 root|root/WTELMORD
+backup root|root/WTELMORD
 backup --force a out 1|out
 backup b out 2|out
 demo-data root/WTELMORD/TMR|root/WTELMORD/TMR
@@ -90,7 +91,7 @@ for round in $(seq 1 12); do
       grep -q restored "$3.out" || fail "round $round: status 0 without 'restored'"
     else
       [ "$2" = 1 ] || fail "round $round: status $2"
-      grep -qF "root is in use" "$3.err" || fail "round $round: refused for another reason: $(cat "$3.err")"
+      grep -qF "root/WTELMORD is in use" "$3.err" || fail "round $round: refused for another reason: $(cat "$3.err")"
     fi
   done
   [ "$sa" = 0 ] || [ "$sb" = 0 ] || fail "round $round: both restores refused"
