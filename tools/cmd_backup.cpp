@@ -17,6 +17,7 @@
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
 #include "platform/drives.h"
+#include "platform/kept_files.h"
 #include "platform/record_file.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
@@ -106,25 +107,21 @@ int backup_in_place(const std::string& drive_root) {
   return 0;
 }
 
-// Drive C: is a folder of the tool's own: copies of the caller's data files, a sequence file
-// naming the set before `number`; D:'s backup folder is the caller's `out`, where the engine
-// writes the set under temporary names and renames it into place. A link in the data folder is
-// refused: a run of root would otherwise hand the folder's owner whatever the link names.
+// Drive C: is a folder of the tool's own with a sequence file naming the set before `number`;
+// the caller's data files are read where they are: each file of the data-file table is opened
+// without following a link and handed to the engine as the file of that name on C:, nothing
+// copied. A link in the data folder is refused: a run of root would otherwise hand the folder's
+// owner whatever the link names. D:'s backup folder is the caller's `out`, where the engine
+// writes the set under temporary names and renames it into place.
 bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::path& out, long number) {
   const fs::path tmr = drives.folder("data/WTELMORD/TMR");
   const fs::path medium = drives.folder("medium");
   if (tmr.empty() || medium.empty()) return false;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(data, ec)) {
-    const fs::file_status st = fs::symlink_status(e.path(), ec);
-    if (fs::is_symlink(st)) {
+    if (fs::is_symlink(fs::symlink_status(e.path(), ec))) {
       std::fprintf(stderr, "backup: %s is a symbolic link; only files themselves are backed up\n",
                    e.path().c_str());
-      return false;
-    }
-    if (!fs::is_regular_file(st)) continue;
-    if (std::string why = copy_regular_file(e.path(), tmr / e.path().filename()); !why.empty()) {
-      std::fprintf(stderr, "backup: %s: %s\n", e.path().c_str(), why.c_str());
       return false;
     }
   }
@@ -134,8 +131,22 @@ bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::pat
   if (!write_host_file(tmr.parent_path() / "ss.dat", std::string(reinterpret_cast<char*>(raw), sizeof raw))
            .empty())
     return false;
-  return drives.link(out, medium / std::string(backup_dir.substr(1))) &&
-         drives.set_drive('c', tmr.parent_path().parent_path()) && drives.set_drive('d', medium);
+  if (!drives.link(out, medium / std::string(backup_dir.substr(1))) ||
+      !drives.set_drive('c', tmr.parent_path().parent_path()) || !drives.set_drive('d', medium))
+    return false;
+  for (const DataFileEntry& entry : data_file_table) {
+    if (entry.file_name.empty()) continue;
+    const std::string name = platform::match_entry(data.string(), to_utf8(entry.file_name));
+    if (name.empty()) continue;  // missing: the engine says what that means
+    const std::string as = platform::resolve_path("C:" + data_file_path(entry.file_name)).host;
+    if (const int code = platform::keep_file_as((data / name).string(), as); code != 0) {
+      std::fprintf(stderr, "backup: %s: %s\n", (data / name).c_str(),
+                   code == 5 ? "a symbolic link or not a regular file"
+                             : ("code " + std::to_string(code)).c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 constexpr const char* set_extensions[] = {".W01", ".001"};
