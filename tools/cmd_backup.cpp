@@ -195,6 +195,20 @@ bool write_set(const fs::path& out, long number) {
   return written;
 }
 
+// The backup of data folder `data` (below `src`) into the locked folder `out` as set `number`.
+int back_up_into(const std::string& src, const fs::path& data, const fs::path& out, long number) {
+  if (!scratch_put_back_sets(fs::absolute(out)))
+    return refuse("backup", "cannot watch " + out.string());
+  ToolDrives drives;
+  if (!drives.open() || !prepare_copy_drives(drives, data, fs::absolute(out), number))
+    return refuse("backup", "cannot prepare the drives for " + out.string());
+  drives.open_messages(src);
+  if (!write_set(fs::absolute(out), number)) return refuse("backup", "no set was written");
+  if (std::string why = refresh_medium_sums(out); !why.empty()) return refuse("backup", why);
+  std::printf("%s written to %s\n", make_set_name(number).c_str(), out.c_str());
+  return 0;
+}
+
 int cmd_backup(Args& args) {
   const bool force = take_flag(args, "--force");
   if (args.size() == 2 && !force) return backup_in_place(args[1]);
@@ -231,16 +245,10 @@ int cmd_backup(Args& args) {
   if (ec) return refuse("backup", "cannot make the folder " + out.string() + ": " + ec.message());
   if (!out_existed)
     if (std::string why = lock_for_writing(out); !why.empty()) return refuse("backup", why);
-  if (!scratch_put_back_sets(fs::absolute(out))) return refuse("backup", "cannot watch " + out.string());
-
-  ToolDrives drives;
-  if (!drives.open() || !prepare_copy_drives(drives, data, fs::absolute(out), *number))
-    return refuse("backup", "cannot prepare the drives for " + out.string());
-  drives.open_messages(src);
-  if (!write_set(fs::absolute(out), *number)) return refuse("backup", "no set was written");
-  if (std::string why = refresh_medium_sums(out); !why.empty()) return refuse("backup", why);
-  std::printf("%s written to %s\n", make_set_name(*number).c_str(), out.c_str());
-  return 0;
+  const int status = back_up_into(src, data, out, *number);
+  // A folder made here for the caller holds the set only.
+  if (!out_existed) remove_lock_file(out);
+  return status;
 }
 
 // The two files of the set that SET names: its directory file (.W01), its data file (.001) or

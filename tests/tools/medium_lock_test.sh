@@ -26,7 +26,12 @@ head -c $((19052 * 150)) /dev/urandom >>a/WTELMORD/TMR/TEICH.DAT
 head -c $((19052 * 150)) /dev/urandom >>b/WTELMORD/TMR/TEICH.DAT
 head -c 608 /dev/urandom >b/WTELMORD/TMR/STAMM.DAT
 "$tool" backup a sets 1 >/dev/null || fail "backup of a"
+# A folder the tool made for the caller holds what was asked for, no lock file; one that was
+# there keeps the lock file, as an installation's folder does.
+[ ! -e a/WTELMORD/TMR/.telmor.lock ] || fail "demo-data left its lock file in the folder it made"
+[ ! -e sets/.telmor.lock ] || fail "backup left its lock file in the folder it made"
 "$tool" backup b sets 2 >/dev/null || fail "backup of b"
+[ -e sets/.telmor.lock ] || fail "backup took no lock in a folder that was there"
 
 # Which set's data the root's data folder holds whole, with its master file: a, b or "mixed".
 holds() {
