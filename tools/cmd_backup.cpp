@@ -137,7 +137,8 @@ bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::pat
   for (const DataFileEntry& entry : data_file_table) {
     if (entry.file_name.empty()) continue;
     const std::string name = platform::match_entry(data.string(), to_utf8(entry.file_name));
-    if (name.empty()) continue;  // missing: the engine says what that means
+    // Missing, or no file (a FIFO, a folder): the engine finds none and says what that means.
+    if (name.empty() || !fs::is_regular_file(fs::symlink_status(data / name, ec))) continue;
     const std::string as = platform::resolve_path("C:" + data_file_path(entry.file_name)).host;
     if (const int code = platform::keep_file_as((data / name).string(), as); code != 0) {
       std::fprintf(stderr, "backup: %s: %s\n", (data / name).c_str(),

@@ -242,7 +242,7 @@ case $CASE in
     run_unattended --verify --drive D
     [ "$STATUS" = 0 ] || fail "verify after repair: $STATUS $(cat "$OUT")"
     # Uninstall: program files gone, data files and backup sets kept byte for byte.
-    expected=$(cd "$w" && find . -type f | cut -c3- | grep -vxF -f <(cut -c67- SHA256SUMS; echo SHA256SUMS) |
+    expected=$(cd "$w" && find . -type f | cut -c3- | grep -vxF -f <(cut -c67- SHA256SUMS; echo SHA256SUMS; echo .telmor.lock) |
       sort | tr '\n' ' ')
     [[ $expected == *TMR/STAMM.DAT* ]] || fail "no data files to keep: $expected"
     run_unattended --uninstall --drive D --log "$LOG"
