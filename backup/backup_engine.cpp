@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "backup/backup_state.h"
-#include "backup/progress.h"
 #include "backup/medium.h"
+#include "backup/progress.h"
 #include "backup/set_format.h"
 #include "platform/cp1252.h"
 #include "platform/filesys.h"
@@ -79,7 +81,7 @@ void release_data_files() {
 // zeros and opened again. It stays open until the set is written. A record whose number no
 // backup can have stored is marked damaged: counting on from it, or from 0, would replace sets
 // that are not the oldest; the number comes from the sets in the backup folder instead
-// (number_after_highest_set).
+// (number_after_newest_set).
 void open_sequence_file() {
   BackupState& b = backup_state();
   uint8_t record[sequence_record_size] = {};
@@ -103,31 +105,42 @@ void open_sequence_file() {
   b.sequence = decode_sequence(record);
 }
 
-// A damaged sequence record: the numbering goes on after the highest set in the backup folder
-// (after 9999 as after a sound 9999: the stored number is 1), and the log says so.
-void number_after_highest_set() {
+// A damaged sequence record: the set takes the first free number after the newest set in the
+// backup folder (number_after_newest_set), and the log says so. The record then names the number
+// before it, so that the update after the set counts on from there as from a sound record.
+void number_after_newest_set() {
   BackupState& b = backup_state();
   const std::string folder = set_folder();
-  std::vector<std::string> names;
-  platform::folder_names(folder, names);
+  std::vector<platform::DirEntry> found;
+  platform::find_entries(folder + "\\*.*", platform::attr_any_file, found);
   platform::clear_io_result();
-  int32_t highest = 0;
-  for (const auto& name : names) {
-    const std::string upper = upper_ascii(name);
+  // Number -> date: the data file's time, the directory file's for a set without one.
+  std::map<int32_t, std::pair<bool, int64_t>> dates;
+  for (const auto& e : found) {
+    const std::string upper = upper_ascii(e.name);
     if (upper.size() != 12 || upper.compare(0, short_name.size(), short_name) != 0) continue;
-    if (upper.compare(8, 4, ".001") != 0 && upper.compare(8, 4, ".W01") != 0) continue;
+    const bool data = upper.compare(8, 4, ".001") == 0;
+    if (!data && upper.compare(8, 4, ".W01") != 0) continue;
     int32_t number = 0;
     bool digits = true;
     for (std::size_t i = short_name.size(); i < 8; ++i) {
       digits = digits && upper[i] >= '0' && upper[i] <= '9';
       number = number * 10 + (upper[i] - '0');
     }
-    if (digits && number <= 9999) highest = std::max(highest, number);
+    if (!digits) continue;
+    auto [it, fresh] = dates.try_emplace(number, data, e.mtime);
+    if (!fresh && data && !it->second.first) it->second = {true, e.mtime};
   }
-  b.sequence.last_number = highest == 9999 ? next_last_number(9998) : highest;
-  ui().note("sequence file " + std::string(sequence_path) + " damaged: the highest set in " + folder +
-            " is " + std::to_string(highest) + ", the backup writes set " +
-            std::to_string(b.sequence.last_number + 1));
+  std::vector<DatedSet> sets;
+  for (const auto& [number, date] : dates) sets.push_back(DatedSet{number, date.second});
+  const int32_t written = number_after_newest_set(sets);
+  const int32_t damaged = b.sequence.last_number;
+  b.sequence.last_number = written - 1;
+  ui().note("sequence file " + std::string(sequence_path) + " damaged (last number " +
+            std::to_string(damaged) + "): " + std::to_string(sets.size()) + " sets in " + folder +
+            ", the backup writes set " + std::to_string(written) +
+            (dates.count(written) != 0 ? ", the oldest, as no number is free"
+                                       : ", the first free number after the newest"));
 }
 
 // Counting pass: progress units of the whole set; a missing optional file is created empty.
@@ -452,7 +465,7 @@ void prepare_backup_target() {
     show_info(info_more_space_wanted, 0, true);
     if (s.exit_key == 27) return;
   }
-  if (b.sequence_damaged && b.fixed_set_number < 0) number_after_highest_set();
+  if (b.sequence_damaged && b.fixed_set_number < 0) number_after_newest_set();
   b.set_name = make_set_name(b.fixed_set_number >= 0 ? b.fixed_set_number : b.sequence.last_number + 1);
   platform::clear_io_result();
   platform::assign(b.set_data_file, data_file_name(temp_base()), backup_block_size);

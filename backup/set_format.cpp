@@ -44,6 +44,30 @@ void advance_sequence(SequenceRecord& s, int32_t stamp) {
   s.last_number = next_last_number(s.last_number);
 }
 
+int32_t number_after_newest_set(const std::vector<DatedSet>& sets) {
+  constexpr int32_t highest = 9999;
+  std::vector<bool> taken(highest + 1, false);
+  const DatedSet* newest = nullptr;
+  const DatedSet* oldest = nullptr;
+  for (const DatedSet& s : sets) {
+    if (s.number < 1 || s.number > highest) continue;
+    taken[static_cast<std::size_t>(s.number)] = true;
+    if (newest == nullptr || s.stamp > newest->stamp ||
+        (s.stamp == newest->stamp && s.number > newest->number))
+      newest = &s;
+    if (oldest == nullptr || s.stamp < oldest->stamp ||
+        (s.stamp == oldest->stamp && s.number < oldest->number))
+      oldest = &s;
+  }
+  if (newest == nullptr) return 1;
+  int32_t n = newest->number;
+  for (int32_t step = 1; step < highest; ++step) {
+    n = n >= highest ? 2 : n + 1;
+    if (!taken[static_cast<std::size_t>(n)]) return n;
+  }
+  return taken[1] ? oldest->number : 1;
+}
+
 void put_directory_entry(uint8_t* directory, int index, uint16_t block_count, uint16_t record_size,
                          uint8_t flags, std::string_view path) {
   uint8_t* e = directory + directory_header_size + directory_entry_size * (index - 1);

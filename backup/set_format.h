@@ -56,6 +56,18 @@ int32_t next_last_number(int32_t last_number);
 // Stamps move down one place, the new stamp comes last, the number goes on.
 void advance_sequence(SequenceRecord& s, int32_t stamp);
 
+// A set in a backup folder: its number and its date (the time of its data file).
+struct DatedSet {
+  int32_t number = 0;
+  int64_t stamp = 0;
+};
+// The set a backup writes when the sequence record is damaged: the first free number after the
+// newest set (by date; of sets of one date the highest number), counted on as the numbering runs
+// (9999 is followed by 2; 1, used only on the first round, comes last), so that no set is
+// replaced while a number is free. A folder that holds every number gives the oldest set's.
+// Numbers outside 1..9999 are no part of the numbering and are passed over.
+int32_t number_after_newest_set(const std::vector<DatedSet>& sets);
+
 // ---- Directory file ----
 
 struct SetEntry {

@@ -422,6 +422,8 @@ MaintenanceReport uninstall(char letter, const HeldFolder& held) {
     platform::remove_file_below(held.path, std::string(checksum_list_name));
     for (const char* folder : {"SPOOL", "BILDER", "TDB", "TMR"})
       platform::remove_host_folder(held.path + "/" + folder);
+    // The lock file goes last, held still: a folder with nothing else in it is removed.
+    platform::remove_file_below(held.path, platform::folder_lock_name);
     platform::remove_host_folder(held.shown);
   } else {
     report.status = 1;
@@ -437,7 +439,7 @@ MaintenanceReport uninstall(char letter, const HeldFolder& held) {
   platform::host_tree_files(held.path, kept);
   std::string names;
   for (const auto& k : kept)
-    if (std::find(left.begin(), left.end(), k) == left.end())
+    if (k != platform::folder_lock_name && std::find(left.begin(), left.end(), k) == left.end())
       names += (names.empty() ? "" : ", ") + k;
   if (!names.empty()) report.lines.push_back("Behalten in " + held.shown + ": " + names);
   for (char drive : {letter, 'C'}) {
@@ -450,6 +452,11 @@ MaintenanceReport uninstall(char letter, const HeldFolder& held) {
 }
 
 // Holds \WTELMORD of drive `letter` for a task that changes it; empty, or why not.
+std::string link_refusal(char letter, const std::string& not_done) {
+  return "Auf " + drive_text(letter) + " ist " + to_utf8(std::string(install_dir)) + " (" +
+         install_host() + ") ein Verweis, kein Ordner: es wird nichts " + not_done + ".";
+}
+
 std::string hold_install_folder(char letter, const std::string& not_done, HeldFolder& held) {
   held.shown = install_host();
   const platform::DriveRoot root = platform::drive_root(letter);
@@ -460,10 +467,8 @@ std::string hold_install_folder(char letter, const std::string& not_done, HeldFo
     held.path = platform::held_folder_path(held.fd);
     return {};
   }
+  if (platform::host_path_is_link(held.shown)) return link_refusal(letter, not_done);
   const std::string folder = to_utf8(std::string(install_dir)) + " (" + held.shown + ")";
-  if (platform::host_path_is_link(held.shown))
-    return "Auf " + drive_text(letter) + " ist " + folder +
-           " ein Verweis, kein Ordner: es wird nichts " + not_done + ".";
   return "Auf " + drive_text(letter) + " kann " + folder + " nicht geöffnet werden (Fehler " +
          std::to_string(-held.fd) + "): es wird nichts " + not_done + ".";
 }
@@ -490,9 +495,21 @@ MaintenanceReport run_maintenance(Maintenance task, char letter) {
     report.lines.push_back("Ungültige Laufwerkbezeichnung: " + std::string(1, letter));
     return report;
   }
-  // Verify only reads: a user who may read the installation but cannot take the lock (it needs
-  // write access) still may, but not while another run holds it.
-  const int lock = platform::lock_folder(std::string(1, letter) + ":\\");
+  if (!platform::host_path_exists(install_host())) {
+    report.lines.push_back("Auf " + drive_text(letter) + " ist TELMOR nicht installiert (" +
+                           install_host() + ").");
+    return report;
+  }
+  const std::string not_done = task == Maintenance::repair ? "repariert" : "entfernt";
+  // A link in the installation folder's place is refused before a lock file is made in it.
+  if (task != Maintenance::verify && platform::host_path_is_link(install_host())) {
+    report.lines.push_back(link_refusal(letter, not_done));
+    return report;
+  }
+  // The installation's lock, in its folder as the setup takes it. Verify only reads: a user who
+  // may read the installation but cannot take the lock (it needs write access) still may, but
+  // not while another run holds it.
+  const int lock = platform::lock_folder(std::string(install_dir));
   if (lock != 0 && (task != Maintenance::verify || lock == platform::sharing_violation)) {
     report.lines.push_back(lock == platform::sharing_violation
                                ? "Ein anderes Setup arbeitet gerade auf " + drive_text(letter) + "."
@@ -502,10 +519,6 @@ MaintenanceReport run_maintenance(Maintenance task, char letter) {
   }
   if (lock != 0)
     ui().log_only("verify without the installation lock: code " + std::to_string(lock));
-  if (!platform::host_path_exists(install_host())) {
-    report.lines.push_back("Auf " + drive_text(letter) + " ist TELMOR nicht installiert (" + install_host() + ").");
-    return report;
-  }
   if (task == Maintenance::verify) return verify(letter, install_host());
   if (task == Maintenance::repair) {
     // The medium is checked in its folder, as at the setup's start, before anything is written.
@@ -516,9 +529,7 @@ MaintenanceReport run_maintenance(Maintenance task, char letter) {
     platform::set_current_dir(std::string(1, letter) + ":\\");
   }
   HeldFolder held;
-  if (std::string refusal =
-          hold_install_folder(letter, task == Maintenance::repair ? "repariert" : "entfernt", held);
-      !refusal.empty()) {
+  if (std::string refusal = hold_install_folder(letter, not_done, held); !refusal.empty()) {
     report.lines.push_back(refusal);
     return report;
   }

@@ -47,19 +47,24 @@ void reject_letter() {
   setup_ui().focus_setup_letter();
 }
 
-// The installation lock: the target drive's root folder (lock_folder: a lock that only users who
-// may write there can take), held from before the first write on the drive to the end of the run,
-// so that two runs on one installation folder, of any user, never interleave. The root rather than the installation folder: the run that wins makes the folder,
-// which another user's run could not write into. False, with a message, when it is not taken.
-bool lock_installation(const std::string& letter) {
-  const int code = platform::lock_folder(letter + ":\\");
+// The installation lock, taken in \WTELMORD (lock_folder: a lock that only users who may write
+// there can take) from before the first file is written to the end of the run, so that two runs
+// on one installation, of any user, never interleave. The folder first: a user who may write the
+// installation but not the drive root installs, and a run refused here has made nothing but the
+// folder it would share. `made` is the result of making the folder, named when the folder is
+// missing still. False, with a message, when the lock is not taken.
+bool lock_installation(const std::string& letter, int made) {
+  int code = platform::lock_folder(std::string(install_dir));
   if (code == 0) return true;
-  if (code == platform::sharing_violation)
+  if (code == platform::sharing_violation) {
     ui().message_box(cp1252("Ein anderes Setup installiert gerade auf Laufwerk " + letter +
                             ". Starten Sie das Setup bitte erneut, wenn es beendet ist."));
-  else
-    ui().message_box(cp1252("Die Installation auf Laufwerk " + letter +
-                            " kann nicht gesperrt werden;Fehler :" + num_to_str(code)));
+    return false;
+  }
+  if ((code == platform::file_not_found || code == platform::path_not_found) && made != 0)
+    code = made;
+  ui().message_box(cp1252("Die Installation auf Laufwerk " + letter +
+                          " kann nicht gesperrt werden;Fehler :" + num_to_str(code)));
   return false;
 }
 
@@ -79,7 +84,8 @@ void install_on_letter() {
   }
 
   setup_ui().disable_setup_buttons();
-  if (!lock_installation(letter)) return;
+  const int made = platform::make_dir(install_folders[0]);
+  if (!lock_installation(letter, made)) return;
   for (const auto& folder : install_folders) platform::make_dir(folder);
   platform::clear_io_result();
   setup_ui().hide_setup_prompt();

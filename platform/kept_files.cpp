@@ -98,6 +98,21 @@ int read_and_keep(const std::string& path, const ByteSink& sink) {
   return 0;
 }
 
+int keep_file_as(const std::string& from, const std::string& as) {
+  const std::string host = normal(as);
+  forget(host);
+  const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? access_denied : code_from_errno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return access_denied;
+  }
+  fcntl(fd, F_SETFL, 0);
+  file_state().kept_files.push_back(KeptFile{host, fd, st.st_mtim, st.st_ctim, st.st_size});
+  return 0;
+}
+
 int read_through(const std::string& host, const ByteSink& sink) {
   const int fd = open_regular(host);
   if (fd < 0) return -fd;

@@ -21,8 +21,13 @@ using ByteSink = std::function<void(const uint8_t* data, std::size_t size)>;
 int read_and_keep(const std::string& host, const ByteSink& sink);
 // The same read without keeping the file.
 int read_through(const std::string& host, const ByteSink& sink);
-// For reset(): -1 when `host` is not kept; else a new descriptor of the kept file positioned at
-// its start, or -(code) when it cannot be given.
+// Keeps the regular file at host path `from`, opened without following a link at its last
+// component and without reading it, as the file that later openings of the host path `as` read
+// (reset, reset_no_link): another's file handed to the engines under a name of their drives,
+// read in place. 0, or a code: 5 a link or not a regular file, 2/3 missing.
+int keep_file_as(const std::string& from, const std::string& as);
+// For reset() and reset_no_link(): -1 when `host` is not kept; else a new descriptor of the kept
+// file positioned at its start, or -(code) when it cannot be given.
 int open_kept_file(const std::string& host);
 // A whole regular host file of at most `max_size` bytes; 0 or a code (5 also for a larger file).
 int read_host_file(const std::string& host, std::string& out, std::size_t max_size);

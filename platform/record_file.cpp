@@ -148,6 +148,12 @@ void reset_no_link(RecordFile& f) {
   if (!f.assigned) return fail_io(not_assigned);
   drop_descriptor(f);
   if (int code = prepare(f)) return fail_io(code);
+  // A kept file is read as it was kept (keep_file_as: opened without following a link).
+  if (const int kept = open_kept_file(f.host); kept != -1) {
+    if (kept < 0) return fail_io(-kept);
+    f.fd = kept;
+    return;
+  }
   const int fd = ::open(f.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail_io(errno == ELOOP ? access_denied : open_error(f.host, errno));
   if (int code = regular_or_refused(fd)) return fail_io(code);

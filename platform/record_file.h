@@ -40,7 +40,8 @@ void reset(RecordFile& f);
 // Opens an existing file for reading only, whatever the file mode, and never through a symbolic
 // link at its last component: a link (to anything, even a regular file) and anything but a
 // regular file are refused with code 5. What a privileged run copies elsewhere (a backup) must
-// be the file in the folder, not what a link there names.
+// be the file in the folder, not what a link there names. A file kept under its name
+// (kept_files.h) is opened as it was kept.
 void reset_no_link(RecordFile& f);
 // Creates the file, or empties an existing one; code 32 when another open file description holds
 // a lock on it. A symbolic link in its place is not followed (code 5).

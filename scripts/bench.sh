@@ -13,6 +13,10 @@
 # Last, whole demonstration installations on C: CPU time next to wall time. The machine's load
 # (uptime) is printed before and after.
 # Usage: scripts/bench.sh [BUILD_DIR]   environment: ROUNDS (5), SMALL_MB (10), LARGE_MB (60)
+#        scripts/bench.sh --data-backup [BUILD_DIR]   environment: ROUNDS (5), SMALL_MB (40),
+#   LARGE_MB (120), PEAK_MB (1000)
+#   only the medium maker's backup of a data folder against a durable tar -c, and the peak
+#   memory of its backups with one large data file. No display needed.
 #        scripts/bench.sh --medium-check [BUILD_DIR]   environment: ROUNDS (5), MEDIUM_MB (200)
 #   only the check of a medium against its SHA256SUMS (telmor-medium check, the setup's own
 #   routine) beside sha256sum -c over the same files, file cache warm; medians of wall and CPU
@@ -37,6 +41,112 @@ if [ "${1:-}" = --pack-memory ]; then
   echo "archive of $(stat -c %s "$W/out/d_tmrD.dat") bytes; load $(uptime)"
   printf 'pack  peak memory %6d MB  wall %s s\n' $((pack_kb / 1024)) "$pack_s"
   printf 'cp    peak memory %6d MB  wall %s s\n' $((cp_kb / 1024)) "$cp_s"
+  exit 0
+fi
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# make_data ROOT MB: the demonstration data grown to about MB megabytes (whole records, each file
+# its own content repeated); STAMM.DAT stays one master record. Prints the byte count.
+make_data() {
+  local tmr=$1/WTELMORD/TMR demo=$W/demo f i total copies
+  [ -d "$demo" ] || "$TOOL" demo-data "$demo" >/dev/null
+  total=$(cat "$demo"/* | wc -c)
+  copies=$(( ($2 * 1000000 + total - 1) / total ))
+  mkdir -p "$tmr"
+  for f in "$demo"/*; do
+    if [ "$(basename "$f")" = STAMM.DAT ]; then cp "$f" "$tmr/"; continue; fi
+    : >"$tmr/$(basename "$f")"
+    for ((i = 0; i < copies; i++)); do cat "$f"; done >>"$tmr/$(basename "$f")"
+  done
+  cat "$tmr"/* | wc -c
+}
+
+# timed KIND SIZE COMMAND...: runs the command, appends its wall and CPU seconds.
+timed() {
+  local kind=$1 size=$2 t
+  shift 2
+  t=$( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1 ) || fail "$kind $size: $* failed"
+  echo "$kind $size $t" | awk '{print $1, $2, $3, $4 + $5}' >>"$TIMES"
+}
+
+# Medians of the wall and CPU seconds in $TIMES per KIND and SIZE, and the marginal ratio of
+# KIND against BASE per byte between the sizes small and large.
+marginal_ratio() {  # KIND BASE
+  awk -v kind="$1" -v base="$2" -v small="${BYTES[small]}" -v large="${BYTES[large]}" '
+    function median(key,   n, i, j, t, v) {
+      n = split(list[key], v, " ")
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
+        t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+      }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    { list[$1 " " $2 " wall"] = list[$1 " " $2 " wall"] " " $3
+      list[$1 " " $2 " cpu"] = list[$1 " " $2 " cpu"] " " $4 }
+    function ns(k, m) { return (median(k " large " m) - median(k " small " m)) * 1e9 / (large - small) }
+    END {
+      for (i = 1; i <= 2; i++) {
+        k = i == 1 ? kind : base
+        printf "%-14s wall %7.3f s %7.3f s  cpu %7.3f s %7.3f s  marginal wall %6.2f ns/B  cpu %6.2f ns/B\n", k,
+               median(k " small wall"), median(k " large wall"), median(k " small cpu"), median(k " large cpu"),
+               ns(k, "wall"), ns(k, "cpu")
+      }
+      printf "%s / %s per byte: wall %.2f  cpu %.2f\n", kind, base, ns(kind, "wall") / ns(base, "wall"),
+             ns(kind, "cpu") / ns(base, "cpu")
+    }' "$TIMES"
+}
+
+if [ "${1:-}" = --data-backup ]; then
+  # The medium maker's backup of a data folder (telmor-medium backup SRC OUT 0) against a durable
+  # tar -c of the same folder (tar -cf, then sync -f of the archive), alternated, at SMALL_MB and
+  # LARGE_MB; then the peak memory (maximum resident set, /usr/bin/time) of both backups of the
+  # tool with one data file of PEAK_MB megabytes (whole random records of TEICH.DAT).
+  shift
+  SOURCES=$(cd "$(dirname "$0")/.." && pwd)
+  BUILD_DIR=$(cd "${1:-$SOURCES/build}" && pwd)
+  TOOL=$BUILD_DIR/telmor-medium
+  ROUNDS=${ROUNDS:-5}
+  SMALL_MB=${SMALL_MB:-40}
+  LARGE_MB=${LARGE_MB:-120}
+  PEAK_MB=${PEAK_MB:-1000}
+  W=$(mktemp -d)
+  trap 'rm -rf "$W"' EXIT
+  TIMES=$W/times
+  : >"$TIMES"
+  echo "load before: $(uptime)"
+  declare -A BYTES
+  BYTES[small]=$(make_data "$W/small" "$SMALL_MB")
+  BYTES[large]=$(make_data "$W/large" "$LARGE_MB")
+  out_backup() { rm -rf "$W/$1/out" && sync && timed backup-out "$1" "$TOOL" backup "$W/$1" "$W/$1/out" 0; }
+  durable_tar() { tar -cf "$W/$1.tar" -C "$W/$1/WTELMORD" TMR && sync -f "$W/$1.tar"; }
+  for ((round = 1; round <= ROUNDS; round++)); do
+    for size in small large; do
+      out_backup $size
+      rm -f "$W/$size.tar" && sync && timed tar-c+sync-f $size durable_tar $size
+    done
+  done
+  printf 'data: %.1f MB and %.1f MB, medians of %d alternated rounds\n' \
+    "$(echo "${BYTES[small]} / 1000000" | bc -l)" "$(echo "${BYTES[large]} / 1000000" | bc -l)" "$ROUNDS"
+  marginal_ratio backup-out tar-c+sync-f
+  rm -rf "$W/small" "$W/large" "$W"/*.tar
+  make_data "$W/peak" 1 >/dev/null
+  head -c $(( (PEAK_MB * 1000000 + 19051) / 19052 * 19052 )) /dev/urandom >"$W/peak/WTELMORD/TMR/TEICH.DAT"
+  peak() {  # WHAT COMMAND...: the command's maximum resident set in MB
+    local what=$1 kb
+    shift
+    /usr/bin/time -o "$W/peak.kb" -f '%M' "$@" >/dev/null 2>"$W/peak.err" || fail "$what: $(cat "$W/peak.err")"
+    kb=$(tail -n1 "$W/peak.kb")
+    printf '%-40s peak memory %6.1f MB\n' "$what" "$(echo "$kb / 1024" | bc -l)"
+  }
+  printf 'peak memory with one data file of %s bytes:\n' "$(stat -c %s "$W/peak/WTELMORD/TMR/TEICH.DAT")"
+  peak "telmor-medium backup SRC OUT 0" "$TOOL" backup "$W/peak" "$W/peak-out" 0
+  rm -rf "$W/peak-out"
+  peak "telmor-medium backup ROOT (the engine)" "$TOOL" backup "$W/peak"
+  rm -rf "$W/peak/WSICH-TELMORD"
+  peak "tar -c" tar -cf "$W/peak.tar" -C "$W/peak/WTELMORD" TMR
+  echo "load after: $(uptime)"
   exit 0
 fi
 if [ "${1:-}" = --medium-check ]; then
@@ -82,30 +192,6 @@ mkdir -p "$W"
 TIMES=$W/times  # lines: KIND SIZE WALL CPU
 : >"$TIMES"
 LOAD_BEFORE=$(uptime)
-
-# make_data ROOT MB: the demonstration data grown to about MB megabytes (whole records, each file
-# its own content repeated); STAMM.DAT stays one master record. Prints the byte count.
-make_data() {
-  local tmr=$1/WTELMORD/TMR demo=$W/demo f i total copies
-  [ -d "$demo" ] || "$TOOL" demo-data "$demo" >/dev/null
-  total=$(cat "$demo"/* | wc -c)
-  copies=$(( ($2 * 1000000 + total - 1) / total ))
-  mkdir -p "$tmr"
-  for f in "$demo"/*; do
-    if [ "$(basename "$f")" = STAMM.DAT ]; then cp "$f" "$tmr/"; continue; fi
-    : >"$tmr/$(basename "$f")"
-    for ((i = 0; i < copies; i++)); do cat "$f"; done >>"$tmr/$(basename "$f")"
-  done
-  cat "$tmr"/* | wc -c
-}
-
-# timed KIND SIZE COMMAND...: runs the command, appends its wall and CPU seconds.
-timed() {
-  local kind=$1 size=$2 t
-  shift 2
-  t=$( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1 ) || fail "$kind $size: $* failed"
-  echo "$kind $size $t" | awk '{print $1, $2, $3, $4 + $5}' >>"$TIMES"
-}
 
 # install_on_c KIND SIZE MEDIUM: the real setup from MEDIUM onto an empty drive C, confirmed with
 # Enter throughout; appends the program's wall and CPU seconds.

@@ -17,6 +17,7 @@
 #include "backup/choose_set.h"
 #include "backup/set_format.h"
 #include "platform/drives.h"
+#include "platform/kept_files.h"
 #include "platform/record_file.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
@@ -89,7 +90,8 @@ int backup_in_place(const std::string& drive_root) {
   if (std::string why = folder_problem(drive_root); !why.empty()) return refuse("backup", why);
   if (find_data_folder(drive_root).empty())
     return refuse("backup", drive_root + " holds no folder WTELMORD\\TMR");
-  if (std::string why = lock_for_writing(drive_root); !why.empty()) return refuse("backup", why);
+  if (std::string why = lock_for_writing(find_ignoring_case(drive_root, install_dir)); !why.empty())
+    return refuse("backup", why);
   const fs::path found = find_ignoring_case(drive_root, backup_dir);
   const fs::path sets = found.empty() ? fs::path(drive_root) / std::string(backup_dir.substr(1)) : found;
   if (!scratch_put_back_sets(sets)) return refuse("backup", "cannot watch the backup folder");
@@ -105,25 +107,21 @@ int backup_in_place(const std::string& drive_root) {
   return 0;
 }
 
-// Drive C: is a folder of the tool's own: copies of the caller's data files, a sequence file
-// naming the set before `number`; D:'s backup folder is the caller's `out`, where the engine
-// writes the set under temporary names and renames it into place. A link in the data folder is
-// refused: a run of root would otherwise hand the folder's owner whatever the link names.
+// Drive C: is a folder of the tool's own with a sequence file naming the set before `number`;
+// the caller's data files are read where they are: each file of the data-file table is opened
+// without following a link and handed to the engine as the file of that name on C:, nothing
+// copied. A link in the data folder is refused: a run of root would otherwise hand the folder's
+// owner whatever the link names. D:'s backup folder is the caller's `out`, where the engine
+// writes the set under temporary names and renames it into place.
 bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::path& out, long number) {
   const fs::path tmr = drives.folder("data/WTELMORD/TMR");
   const fs::path medium = drives.folder("medium");
   if (tmr.empty() || medium.empty()) return false;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(data, ec)) {
-    const fs::file_status st = fs::symlink_status(e.path(), ec);
-    if (fs::is_symlink(st)) {
+    if (fs::is_symlink(fs::symlink_status(e.path(), ec))) {
       std::fprintf(stderr, "backup: %s is a symbolic link; only files themselves are backed up\n",
                    e.path().c_str());
-      return false;
-    }
-    if (!fs::is_regular_file(st)) continue;
-    if (std::string why = copy_regular_file(e.path(), tmr / e.path().filename()); !why.empty()) {
-      std::fprintf(stderr, "backup: %s: %s\n", e.path().c_str(), why.c_str());
       return false;
     }
   }
@@ -133,8 +131,23 @@ bool prepare_copy_drives(ToolDrives& drives, const fs::path& data, const fs::pat
   if (!write_host_file(tmr.parent_path() / "ss.dat", std::string(reinterpret_cast<char*>(raw), sizeof raw))
            .empty())
     return false;
-  return drives.link(out, medium / std::string(backup_dir.substr(1))) &&
-         drives.set_drive('c', tmr.parent_path().parent_path()) && drives.set_drive('d', medium);
+  if (!drives.link(out, medium / std::string(backup_dir.substr(1))) ||
+      !drives.set_drive('c', tmr.parent_path().parent_path()) || !drives.set_drive('d', medium))
+    return false;
+  for (const DataFileEntry& entry : data_file_table) {
+    if (entry.file_name.empty()) continue;
+    const std::string name = platform::match_entry(data.string(), to_utf8(entry.file_name));
+    // Missing, or no file (a FIFO, a folder): the engine finds none and says what that means.
+    if (name.empty() || !fs::is_regular_file(fs::symlink_status(data / name, ec))) continue;
+    const std::string as = platform::resolve_path("C:" + data_file_path(entry.file_name)).host;
+    if (const int code = platform::keep_file_as((data / name).string(), as); code != 0) {
+      std::fprintf(stderr, "backup: %s: %s\n", (data / name).c_str(),
+                   code == 5 ? "a symbolic link or not a regular file"
+                             : ("code " + std::to_string(code)).c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 constexpr const char* set_extensions[] = {".W01", ".001"};
@@ -183,6 +196,20 @@ bool write_set(const fs::path& out, long number) {
   return written;
 }
 
+// The backup of data folder `data` (below `src`) into the locked folder `out` as set `number`.
+int back_up_into(const std::string& src, const fs::path& data, const fs::path& out, long number) {
+  if (!scratch_put_back_sets(fs::absolute(out)))
+    return refuse("backup", "cannot watch " + out.string());
+  ToolDrives drives;
+  if (!drives.open() || !prepare_copy_drives(drives, data, fs::absolute(out), number))
+    return refuse("backup", "cannot prepare the drives for " + out.string());
+  drives.open_messages(src);
+  if (!write_set(fs::absolute(out), number)) return refuse("backup", "no set was written");
+  if (std::string why = refresh_medium_sums(out); !why.empty()) return refuse("backup", why);
+  std::printf("%s written to %s\n", make_set_name(number).c_str(), out.c_str());
+  return 0;
+}
+
 int cmd_backup(Args& args) {
   const bool force = take_flag(args, "--force");
   if (args.size() == 2 && !force) return backup_in_place(args[1]);
@@ -219,16 +246,10 @@ int cmd_backup(Args& args) {
   if (ec) return refuse("backup", "cannot make the folder " + out.string() + ": " + ec.message());
   if (!out_existed)
     if (std::string why = lock_for_writing(out); !why.empty()) return refuse("backup", why);
-  if (!scratch_put_back_sets(fs::absolute(out))) return refuse("backup", "cannot watch " + out.string());
-
-  ToolDrives drives;
-  if (!drives.open() || !prepare_copy_drives(drives, data, fs::absolute(out), *number))
-    return refuse("backup", "cannot prepare the drives for " + out.string());
-  drives.open_messages(src);
-  if (!write_set(fs::absolute(out), *number)) return refuse("backup", "no set was written");
-  if (std::string why = refresh_medium_sums(out); !why.empty()) return refuse("backup", why);
-  std::printf("%s written to %s\n", make_set_name(*number).c_str(), out.c_str());
-  return 0;
+  const int status = back_up_into(src, data, out, *number);
+  // A folder made here for the caller holds the set only.
+  if (!out_existed) remove_lock_file(out);
+  return status;
 }
 
 // The two files of the set that SET names: its directory file (.W01), its data file (.001) or
@@ -313,11 +334,14 @@ int cmd_restore(Args& args) {
 
   std::error_code ec;
   const bool root_existed = fs::exists(fs::symlink_status(root, ec));
-  if (root_existed) {
+  if (root_existed)
     if (std::string why = folder_problem(args[2]); !why.empty()) return refuse("restore", why);
-    if (std::string why = lock_for_writing(root); !why.empty()) return refuse("restore", why);
-  }
-  fs::path data = root_existed ? find_data_folder(root) : fs::path();
+  // The installation's lock, in its folder WTELMORD as the setup takes it.
+  const fs::path found = root_existed ? find_ignoring_case(root, install_dir) : fs::path();
+  const fs::path install = found.empty() ? root / std::string(install_dir.substr(1)) : found;
+  if (!found.empty())
+    if (std::string why = lock_for_writing(install); !why.empty()) return refuse("restore", why);
+  fs::path data = found.empty() ? fs::path() : find_data_folder(root);
   if (!data.empty() && !force && !fs::is_empty(data, ec))
     return refuse("restore", args[2] + "'s folder WTELMORD\\TMR holds files already (--force writes "
                                        "the set over them)");
@@ -325,8 +349,6 @@ int cmd_restore(Args& args) {
   fs::path made;
   std::error_code make_ec;
   if (data.empty()) {
-    const fs::path found = root_existed ? find_ignoring_case(root, install_dir) : fs::path();
-    const fs::path install = found.empty() ? root / std::string(install_dir.substr(1)) : found;
     data = install / "TMR";
     for (const fs::path& p : {root, install, data})
       if (made.empty() && !fs::exists(fs::symlink_status(p, ec))) made = fs::absolute(p);
@@ -342,9 +364,9 @@ int cmd_restore(Args& args) {
     return refuse("restore", why);
   };
   if (make_ec) return failed("cannot make the folder " + data.string() + ": " + make_ec.message());
-  if (!root_existed) {
-    // A run that made the root at the same moment may hold it now: what is there is its.
-    if (std::string why = lock_for_writing(root); !why.empty()) {
+  if (found.empty()) {
+    // A run that made the folder at the same moment may hold it now: what is there is its.
+    if (std::string why = lock_for_writing(install); !why.empty()) {
       scratch_drop(made);
       return refuse("restore", why);
     }

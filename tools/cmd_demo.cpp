@@ -76,17 +76,25 @@ std::string write_manifest(const fs::path& src, const fs::path& staging) {
   return write_host_file(staging / "manifest.txt", m.str());
 }
 
-std::string write_demo_data(const fs::path& tmr) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(tmr, ec);
-  if (fs::exists(st) && !fs::is_directory(st)) return tmr.string() + " is not a folder";
-  fs::create_directories(tmr, ec);
-  if (ec) return "cannot make the folder " + tmr.string() + ": " + ec.message();
-  if (std::string why = lock_for_writing(tmr); !why.empty()) return why;
+std::string write_demo_files(const fs::path& tmr) {
   for (const auto& [name, bytes] : make_demo_data())
     if (std::string why = write_host_file(tmr / name, bytes); !why.empty())
       return "cannot write " + (tmr / name).string() + ": " + why;
   return {};
+}
+
+std::string write_demo_data(const fs::path& tmr) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(tmr, ec);
+  if (fs::exists(st) && !fs::is_directory(st)) return tmr.string() + " is not a folder";
+  const bool existed = fs::exists(st);
+  fs::create_directories(tmr, ec);
+  if (ec) return "cannot make the folder " + tmr.string() + ": " + ec.message();
+  if (std::string why = lock_for_writing(tmr); !why.empty()) return why;
+  const std::string why = write_demo_files(tmr);
+  // A folder made here for the caller holds the data files only.
+  if (!existed) remove_lock_file(tmr);
+  return why;
 }
 
 // Empty when `src` holds what the demonstration medium is built from.
@@ -135,14 +143,6 @@ bool holds_nothing(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir, ec))
     if (e.path().filename() != platform::folder_lock_name) return false;
   return !ec;
-}
-
-// The backup into the medium being built locked it and left its lock file, which is no file of a
-// medium.
-std::string drop_lock_file(const fs::path& build) {
-  std::error_code ec;
-  fs::remove(build / platform::folder_lock_name, ec);
-  return ec ? ec.message() : std::string();
 }
 
 // Empty when the finished medium may take `out`'s place: nothing there yet, an empty folder,
@@ -217,15 +217,19 @@ int demo(Args& args) {
   };
   auto status = [](int s) { return s == 0 ? std::string() : std::string("see above"); };
   const bool ok =
-      step(status(run({"catalogue", (src / "catalogue.txt").string(), (staging / "text.txt").string()})),
+      step(status(run(
+               {"catalogue", (src / "catalogue.txt").string(), (staging / "text.txt").string()})),
            "compiling the catalogue") &&
       step(write_manifest(src, staging), "writing the archive manifest") &&
-      step(status(run({"pack", (staging / "manifest.txt").string(), build.string()})), "packing the archive") &&
+      step(status(run({"pack", (staging / "manifest.txt").string(), build.string()})),
+           "packing the archive") &&
       step(write_documents(src, build), "writing the documents") &&
-      step(write_demo_data(staging / "data" / "WTELMORD" / "TMR"), "writing the demonstration data") &&
+      step(write_demo_data(staging / "data" / "WTELMORD" / "TMR"),
+           "writing the demonstration data") &&
       step(status(run({"backup", (staging / "data").string(), build.string(), "0"})),
            "writing the example backup set") &&
-      step(drop_lock_file(build), "removing the backup's lock file") &&
+      // The backup into the medium being built left its lock file, which is no file of a medium.
+      step(remove_lock_file(build), "removing the backup's lock file") &&
       step(write_medium_sums(build), "writing SHA256SUMS") &&
       step(put_in_place(build, out, force), "putting the medium in place");
   fs::remove_all(staging, ec);

@@ -81,24 +81,6 @@ std::string read_host_file(const fs::path& path, std::string& out, std::size_t l
   return {};
 }
 
-std::string copy_regular_file(const fs::path& from, const fs::path& to) {
-  Fd in{::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-  if (in.fd < 0) return errno == ELOOP ? "is a symbolic link" : errno_text(errno);
-  struct stat st;
-  if (::fstat(in.fd, &st) != 0) return errno_text(errno);
-  if (std::string why = kind_problem(st); !why.empty()) return why;
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(in.fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno_text(errno);
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  return write_host_file(to, bytes);
-}
-
 std::string open_host_file(const fs::path& path, int& fd, uint64_t& size) {
   Fd in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (in.fd < 0) return errno_text(errno);

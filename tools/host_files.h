@@ -11,10 +11,6 @@
 // says that bytes followed.
 std::string read_host_file(const std::filesystem::path& path, std::string& out,
                            std::size_t limit = SIZE_MAX, bool* more = nullptr);
-// Copies a regular file into a new file `to` (written as write_host_file does); the source is
-// never read through a link, and anything but a regular file is refused unread. Empty string,
-// or why not.
-std::string copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to);
 // Opens a regular file for reading (anything else refused, a pipe without waiting); `fd` (the
 // caller closes it) and its size, or why not.
 std::string open_host_file(const std::filesystem::path& path, int& fd, uint64_t& size);

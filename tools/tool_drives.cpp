@@ -78,3 +78,9 @@ std::string lock_for_writing(const fs::path& folder) {
     return folder.string() + " is in use by a setup or another run of telmor-medium; try again when it has ended";
   return "cannot lock " + folder.string() + " (code " + std::to_string(code) + ")";
 }
+
+std::string remove_lock_file(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove(folder / platform::folder_lock_name, ec);
+  return ec ? ec.message() : std::string();
+}

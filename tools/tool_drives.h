@@ -32,7 +32,10 @@ class ToolDrives {
 // finds it (platform::find_below); empty when a part is missing.
 std::filesystem::path find_ignoring_case(const std::filesystem::path& root, std::string_view dos_path);
 
-// Takes the lock that the setup takes on its target drive's root, here on `folder`, held until
+// Takes the lock that the setup takes on its installation folder, here on `folder`, held until
 // the tool ends: two runs that write into one folder, of the tool or the setup, never interleave.
 // Empty, or why it was not taken (the folder named).
 std::string lock_for_writing(const std::filesystem::path& folder);
+// Removes the lock file that lock_for_writing left in `folder`, the lock still held: a folder
+// the tool made for the caller holds only what was asked for. Empty, or why not.
+std::string remove_lock_file(const std::filesystem::path& folder);

@@ -2,9 +2,9 @@
 // path, every ending of both engines, and the progress display.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -222,29 +222,51 @@ TEST_F(EngineTest, AfterSet9999TheMessageNamesOne) {
   EXPECT_EQ(last_number(), 1);
 }
 
-// A sequence record no backup can have written never leads to replacing a set: the numbering
-// goes on after the highest set in the backup folder, and the log says so. A sound record counts
-// on as it says, 9998 to set 9999.
-TEST_F(EngineTest, ADamagedSequenceNumberGoesOnAfterTheHighestSet) {
+// A sequence record no backup can have written never leads to replacing a set while a number is
+// free: the set takes the first free number after the newest set in the backup folder (by the
+// date of its data file, "n@t" is set n written t seconds after the first), and the log says so.
+// A sound record counts on exactly as it says, 9998 to set 9999 and 1 to set 2 over an old one.
+TEST_F(EngineTest, ADamagedSequenceNumberGoesOnAfterTheNewestSet) {
   const struct {
     int32_t stored;
-    const char* sets;  // numbers present in the backup folder before
+    const char* sets;  // numbers present in the backup folder before, with their dates
     int written;
     bool noted;
   } cases[] = {
-      {9999, "1 7", 8, true},     {-1, "1 7", 8, true},      {10000, "1 7", 8, true},
-      {123456, "", 1, true},      {-5, "3 9999", 2, true},   {9998, "1 7", 9999, false},
+      {9999, "1 7", 8, true},
+      {-1, "1 7", 8, true},
+      {10000, "1 7", 8, true},
+      {123456, "", 1, true},
+      {-5, "3 9999", 2, true},
+      {-1, "1 2 9999", 3, true},
+      {9999, "2 9999", 3, true},
+      {9999, "2@50 9999@10", 3, true},
+      {-1, "5@300 9000@100 9001@200", 6, true},
+      {-1, "9998@200 9999@100 1@50", 2, true},
+      {-1, "9998@100 9999@200 2@50 3@40", 4, true},
+      {9998, "1 7", 9999, false},
       {3, "1 7", 4, false},
+      {1, "2 9999", 2, false},
   };
+  namespace fs = std::filesystem;
+  const auto first = fs::file_time_type::clock::now() - std::chrono::hours(24);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.stored) + " with sets " + c.sets);
-    namespace fs = std::filesystem;
     fs::remove_all(drives.host('D', "WSICH-TELMORD"));
     drives.mkdir('D', "WSICH-TELMORD");
+    std::vector<int> present;
     std::istringstream numbers(c.sets);
-    for (int n; numbers >> n;) {
-      drives.write('D', "WSICH-TELMORD/" + make_set_name(n) + ".001", "old set");
-      drives.write('D', "WSICH-TELMORD/" + make_set_name(n) + ".W01", "old directory");
+    for (std::string set; numbers >> set;) {
+      const int n = std::stoi(set);
+      const std::size_t at = set.find('@');
+      const auto when =
+          first + std::chrono::seconds(at == std::string::npos ? 0 : std::stoi(set.substr(at + 1)));
+      for (const char* ext : {".001", ".W01"}) {
+        const std::string file = "WSICH-TELMORD/" + make_set_name(n) + ext;
+        drives.write('D', file, "old set");
+        fs::last_write_time(drives.host('D', file), when);
+      }
+      present.push_back(n);
     }
     put_data(varied_data());
     put_sequence(c.stored);
@@ -253,8 +275,7 @@ TEST_F(EngineTest, ADamagedSequenceNumberGoesOnAfterTheHighestSet) {
     backup_to('D');
     ASSERT_EQ(rs().run_ok, 1) << testing::PrintToString(messages());
     EXPECT_EQ(backup_state().set_name.str(), make_set_name(c.written));
-    std::istringstream again(c.sets);
-    for (int n; again >> n;)
+    for (int n : present)
       if (n != c.written) { EXPECT_EQ(drives.read('D', "WSICH-TELMORD/" + make_set_name(n) + ".001"), "old set") << n; }
     EXPECT_EQ(last_number(), next_last_number(c.written - 1));
     EXPECT_EQ(sui.of_kind("note").size(), c.noted ? 1u : 0u);

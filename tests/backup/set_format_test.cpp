@@ -1,11 +1,13 @@
 // Byte-level tests of the backup set layout: items, blocks, directory, sequence, names.
+#include "backup/set_format.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
-#include "backup/set_format.h"
 #include "runtime/bytes.h"
 #include "runtime/constants.h"
 
@@ -321,3 +323,41 @@ TEST(SetFormat, SequenceRecordLayoutAndStampShift) {
 }
 
 }  // namespace
+
+// The number for a damaged sequence record: never a set that is there while a number is free;
+// with every number taken, the oldest set. Sets are (number, date).
+TEST(SetFormat, NumberAfterTheNewestSetNeverReplacesWhileANumberIsFree) {
+  std::vector<DatedSet> all;
+  for (int32_t n = 1; n <= 9999; ++n) all.push_back(DatedSet{n, 1000 + n});
+  auto without = [&all](std::initializer_list<int32_t> free) {
+    std::vector<DatedSet> sets;
+    for (const DatedSet& s : all)
+      if (std::find(free.begin(), free.end(), s.number) == free.end()) sets.push_back(s);
+    return sets;
+  };
+  auto dated = [&all](int32_t number, int64_t stamp) {
+    std::vector<DatedSet> sets = all;
+    sets[static_cast<std::size_t>(number - 1)].stamp = stamp;
+    return sets;
+  };
+  std::vector<DatedSet> same_date = all;
+  for (DatedSet& s : same_date) s.stamp = 7;
+  const struct {
+    const char* what;
+    std::vector<DatedSet> sets;
+    int32_t number;
+  } cases[] = {
+      {"empty folder", {}, 1},
+      {"only the demonstration set", {{0, 500}}, 1},
+      {"after the newest, not the highest", {{1, 10}, {2, 30}, {9999, 20}}, 3},
+      {"one date: the highest number is the newest", {{1, 10}, {2, 10}, {9999, 10}}, 3},
+      {"after 9999 comes 2", {{9999, 10}}, 2},
+      {"numbers out of range passed over", {{0, 90}, {12000, 99}, {4, 10}}, 5},
+      {"the only free number", without({4711}), 4711},
+      {"1 free last", without({1}), 1},
+      {"full: the oldest by date", all, 1},
+      {"full: a set dated earlier than all", dated(6000, 5), 6000},
+      {"full, one date: the lowest number", same_date, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(number_after_newest_set(c.sets), c.number) << c.what;
+}

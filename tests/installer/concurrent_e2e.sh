@@ -126,6 +126,11 @@ rounds() {
   echo "$refused of $ROUNDS rounds had a run refused"
 }
 
+# Whether the target holds nothing but perhaps the installation folder with its lock file.
+wrote_nothing() {
+  [ -z "$(cd "$TARGET" && find . -mindepth 1 ! -path ./WTELMORD ! -path ./WTELMORD/.telmor.lock)" ]
+}
+
 # held PATH: the file or folder is there and another process holds its lock.
 held() {
   local status=0
@@ -164,7 +169,7 @@ case $CASE in
   two_users_rounds)
     new_run first "$USER_A" xdg
     new_run second "$USER_B"
-    # The run that takes the drive's lock makes the installation folder (mode 0755): the other
+    # The run that takes the installation's lock makes its folders (mode 0755): the other
     # user's run is refused, or, when it starts only after the first has ended, cannot write
     # into that folder and ends with status 3.
     OTHER_USERS_FOLDER=1
@@ -173,7 +178,7 @@ case $CASE in
   # Held locks, without a race: the user's guard held by a run of another environment, and the
   # target drive held by another user.
   held)
-    mkdir -m 777 "$TARGET"
+    mkdir -m 777 "$TARGET" "$TARGET/WTELMORD"
     new_run desktop "$USER_A" xdg
     new_run cron "$USER_A"
     setpriv --reuid="$USER_A" --regid="$USER_A" --clear-groups mkdir -p -m 700 "$LOCKS_A"
@@ -182,20 +187,41 @@ case $CASE in
     end_run cron
     [ "$STATUS_cron" = 1 ] || fail "the second run of the user was not refused: $(cat "$E2E_TMP/cron/out")"
     check_run cron
-    [ -z "$(ls -A "$TARGET" | grep -vxF .telmor.lock)" ] || fail "the refused run wrote: $(ls -R "$TARGET")"
+    wrote_nothing || fail "the refused run wrote: $(ls -R "$TARGET")"
     let_go
 
-    hold "$USER_B" "$TARGET/.telmor.lock"
+    hold "$USER_B" "$TARGET/WTELMORD/.telmor.lock"
     start_run desktop
     end_run desktop
     [ "$STATUS_desktop" = 3 ] || fail "the run on a held drive was not refused: $(cat "$E2E_TMP/desktop/out")"
     check_run desktop
-    [ -z "$(ls -A "$TARGET" | grep -vxF .telmor.lock)" ] || fail "the refused run wrote: $(ls -R "$TARGET")"
+    wrote_nothing || fail "the refused run wrote: $(ls -R "$TARGET")"
     let_go
     start_run desktop
     end_run desktop
     [ "$STATUS_desktop" = 0 ] || fail "the run after the holder ended: $(cat "$E2E_TMP/desktop/out")"
     check_run desktop
+    ;;
+  # A drive whose root the user may only read, with an installation folder of the user's own:
+  # the run installs. Another user who may only read that folder can take no lock there: its
+  # run is refused before it writes, and blocks nobody.
+  read_only_root)
+    mkdir -m 755 "$TARGET"
+    mkdir -m 755 "$TARGET/WTELMORD"
+    chown "$USER_A:$USER_A" "$TARGET/WTELMORD"
+    new_run reader "$USER_B" xdg
+    new_run owner "$USER_A" xdg
+    start_run reader
+    end_run reader
+    [ "$STATUS_reader" = 3 ] || fail "a reader's run was not refused: $(cat "$E2E_TMP/reader/out")"
+    grep -qxF 'TELMOR-Setup: Die Installation auf Laufwerk D kann nicht gesperrt werden;Fehler :5' \
+      "$E2E_TMP/reader/out" || fail "the reader's run was refused for another reason: $(cat "$E2E_TMP/reader/out")"
+    wrote_nothing || fail "the reader's run wrote: $(ls -R "$TARGET")"
+    start_run owner
+    end_run owner
+    [ "$STATUS_owner" = 0 ] || fail "the run on a read-only root did not install: $(cat "$E2E_TMP/owner/out")"
+    check_run owner
+    [ "$(ls -A "$TARGET")" = WTELMORD ] || fail "the run wrote into the root: $(ls -A "$TARGET")"
     ;;
   *) fail "unknown case $CASE" ;;
 esac

@@ -187,15 +187,22 @@ SHARED=$E2E_TMP/shared
 VHOME=$(drives_of t34victim "$SHARED")
 mkdir -m 2775 "$SHARED"
 chown t34victim:t34share "$SHARED"
-#   who         holds                        status  installed
-rows="t34writer   shared,lockfile              3       no
-t34hostile  shared,lockfile,/            0       yes"
+# The installation folder as a run of the group made it; its lock lies there.
+as t34victim mkdir -m 2775 "$SHARED/WTELMORD"
+#   who         holds                                status  installed
+rows="t34writer   shared,install,lockfile              3       no
+t34hostile  shared,install,lockfile,/            0       yes"
 while read -r who what want_status want_installed; do
   ROW="drive_held_by_$who"; row "$ROW"
   paths=()
   IFS=, read -ra parts <<<"$what"
   for p in "${parts[@]}"; do
-    case $p in shared) paths+=("$SHARED") ;; lockfile) paths+=("$SHARED/.telmor.lock") ;; *) paths+=("$p") ;; esac
+    case $p in
+      shared) paths+=("$SHARED") ;;
+      install) paths+=("$SHARED/WTELMORD") ;;
+      lockfile) paths+=("$SHARED/WTELMORD/.telmor.lock") ;;
+      *) paths+=("$p") ;;
+    esac
   done
   hold "$who" "${paths[@]}"
   victim_run -- --drive D
@@ -205,7 +212,7 @@ while read -r who what want_status want_installed; do
     installed "$SHARED" || bad "not installed on the shared drive"
   else
     grep -qxF "$REFUSED_LOCK" "$OUT" || bad "not refused as held by another setup"
-    [ -e "$SHARED/WTELMORD" ] && bad "the refused run wrote"
+    [ -n "$(ls -A "$SHARED/WTELMORD" | grep -vxF .telmor.lock)" ] && bad "the refused run wrote"
   fi
 done <<<"$rows"
 

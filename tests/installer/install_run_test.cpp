@@ -79,8 +79,10 @@ TEST_F(InstallRun, TenMillionBytesFreeAreEnough) {
 // A second run on a drive that another run (of any user) is installing on is refused before it
 // writes anything; before, both wrote and one's failure road deleted the other's master file.
 TEST_F(InstallRun, ADriveLockedByAnotherRunIsNotWritten) {
-  const int holder = open(drives.host('D', platform::folder_lock_name).c_str(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  drives.mkdir('D', "WTELMORD");
+  const int holder =
+      open(drives.host('D', std::string("WTELMORD/") + platform::folder_lock_name).c_str(),
+           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(press_ok("D"), 0);
@@ -89,7 +91,7 @@ TEST_F(InstallRun, ADriveLockedByAnotherRunIsNotWritten) {
                             "Setup bitte erneut, wenn es beendet ist.",
                             "Installation abgebrochen"}));
   EXPECT_EQ(scripted.ui.of_kind("closing").size(), 1u);
-  EXPECT_FALSE(drives.exists('D', "WTELMORD"));
+  EXPECT_FALSE(drives.exists('D', "WTELMORD/TMR"));
   close(holder);
   close_kept_files();
 

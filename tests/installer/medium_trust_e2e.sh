@@ -202,7 +202,7 @@ case $CASE in
     # Each task takes the installation lock: while another run holds it, nothing happens.
     for task in --verify --repair --uninstall; do
       status=0
-      (cd "$MEDIUM" && exec flock "$d/.telmor.lock" timeout -k 5 60 "$BUILD_DIR/telmor-setup" $task --drive D) >"$OUT" 2>&1 ||
+      (cd "$MEDIUM" && exec flock "$d/WTELMORD/.telmor.lock" timeout -k 5 60 "$BUILD_DIR/telmor-setup" $task --drive D) >"$OUT" 2>&1 ||
         status=$?
       [ $status = 1 ] && grep -qxF "Ein anderes Setup arbeitet gerade auf Laufwerk D." "$OUT" ||
         fail "$task under another run's lock: $status $(cat "$OUT")"
@@ -243,7 +243,7 @@ case $CASE in
     run_unattended --verify --drive D
     [ "$STATUS" = 0 ] || fail "verify after repair: $STATUS $(cat "$OUT")"
     # Uninstall: program files gone, data files and backup sets kept byte for byte.
-    expected=$(cd "$w" && find . -type f | cut -c3- | grep -vxF -f <(cut -c67- SHA256SUMS; echo SHA256SUMS) |
+    expected=$(cd "$w" && find . -type f | cut -c3- | grep -vxF -f <(cut -c67- SHA256SUMS; echo SHA256SUMS; echo .telmor.lock) |
       sort | tr '\n' ' ')
     [[ $expected == *TMR/STAMM.DAT* ]] || fail "no data files to keep: $expected"
     run_unattended --uninstall --drive D --log "$LOG"

@@ -51,6 +51,18 @@ for data in demo grown; do
   sums "$data" "$work/in-place-$data/WSICH-TELMORD" TMR00001 >"$work/$data-in-place.sums"
 done
 
+# A data file larger than the memory the backups may use (sparse: records of zeros) is read
+# where it lies, never held whole: both backups run in 250 MB of address space.
+mkdir -p "$work/big/WTELMORD/TMR"
+cp "$work"/demo/WTELMORD/TMR/* "$work/big/WTELMORD/TMR/"
+truncate -s $((19052 * 21000)) "$work/big/WTELMORD/TMR/TEICH.DAT"
+(ulimit -v 250000 && "$tool" backup "$work/big" "$work/out-big" 0) >"$work/big.log" 2>&1 ||
+  fail "backup SRC OUT of a 400 MB data file in 250 MB: $(cat "$work/big.log")"
+(ulimit -v 250000 && "$tool" backup "$work/big") >"$work/big.log" 2>&1 ||
+  fail "backup ROOT of a 400 MB data file in 250 MB: $(cat "$work/big.log")"
+cmp -s "$work/out-big/TMR00000.001" "$work/big/WSICH-TELMORD/TMR00001.001" ||
+  fail "the two backups of the large data file differ"
+
 if [ "${2:-}" = --print ]; then
   cat "$work"/demo-0.sums "$work"/grown-0.sums
   exit 0

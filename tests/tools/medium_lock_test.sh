@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The medium maker takes the installation lock on every folder it writes into. A command whose
+# The medium maker takes the installation lock on every folder it writes into (an installation's
+# in its folder WTELMORD, as the setup does). A command whose
 # folder is locked (by a setup, here flock(1) on the folder's lock file as the setup takes it, or by
 # another run of the tool) is refused with status 1, the folder named, nothing changed; two
 # restores into one root at once never leave a mix of two sets, and a run that says "restored"
@@ -25,7 +26,12 @@ head -c $((19052 * 150)) /dev/urandom >>a/WTELMORD/TMR/TEICH.DAT
 head -c $((19052 * 150)) /dev/urandom >>b/WTELMORD/TMR/TEICH.DAT
 head -c 608 /dev/urandom >b/WTELMORD/TMR/STAMM.DAT
 "$tool" backup a sets 1 >/dev/null || fail "backup of a"
+# A folder the tool made for the caller holds what was asked for, no lock file; one that was
+# there keeps the lock file, as an installation's folder does.
+[ ! -e a/WTELMORD/TMR/.telmor.lock ] || fail "demo-data left its lock file in the folder it made"
+[ ! -e sets/.telmor.lock ] || fail "backup left its lock file in the folder it made"
 "$tool" backup b sets 2 >/dev/null || fail "backup of b"
+[ -e sets/.telmor.lock ] || fail "backup took no lock in a folder that was there"
 
 # Which set's data the root's data folder holds whole, with its master file: a, b or "mixed".
 holds() {
@@ -63,8 +69,8 @@ while IFS='|' read -r what folder; do
   grep -qF "$folder is in use" err.log || fail "[$what] does not name $folder: $(cat err.log)"
   [ "$(snapshot "$folder")" = "$before" ] || fail "[$what] changed $folder while it was locked"
 done <<ROWS
-restore --force sets/TMR00002 root|root
-backup root|root
+restore --force sets/TMR00002 root|root/WTELMORD
+backup root|root/WTELMORD
 backup --force a out 1|out
 backup b out 2|out
 demo-data root/WTELMORD/TMR|root/WTELMORD/TMR
@@ -90,7 +96,7 @@ for round in $(seq 1 12); do
       grep -q restored "$3.out" || fail "round $round: status 0 without 'restored'"
     else
       [ "$2" = 1 ] || fail "round $round: status $2"
-      grep -qF "root is in use" "$3.err" || fail "round $round: refused for another reason: $(cat "$3.err")"
+      grep -qF "root/WTELMORD is in use" "$3.err" || fail "round $round: refused for another reason: $(cat "$3.err")"
     fi
   done
   [ "$sa" = 0 ] || [ "$sb" = 0 ] || fail "round $round: both restores refused"
