@@ -14,8 +14,9 @@ trap 'rm -rf "$tmp"' EXIT
 
 # Every entry as "VERSION YYYY-MM-DD", newest first, as dpkg reads the changelog $1.
 dpkg_entries() {
-  dpkg-parsechangelog -l "$1" --all -S Version >"$tmp/versions"
-  dpkg-parsechangelog -l "$1" --all -S Date |
+  dpkg-parsechangelog -l "$1" --format rfc822 --all >"$tmp/entries"
+  sed -n 's/^Version: //p' "$tmp/entries" >"$tmp/versions"
+  sed -n 's/^Date: //p' "$tmp/entries" |
     sed -E 's/^[A-Za-z]+, +([0-9]+) ([A-Za-z]+) ([0-9]+) .*/\1 \2 \3/' |
     while read -r d m y; do date -u -d "$d $m $y" +%F; done >"$tmp/dates"
   paste -d' ' "$tmp/versions" "$tmp/dates"
