@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs, when they are missing.
-# Usage: install-deps.sh build   the build and the programs' run dependencies (demo.sh, package.sh)
-#        install-deps.sh test    the same and the test tools (build.sh, test.sh)
+# Usage: install-deps.sh build    the build and the programs' run dependencies (demo.sh)
+#        install-deps.sh package  the same and GoogleTest for the package's build-time tests,
+#                                 unless DEB_BUILD_OPTIONS has nocheck (package.sh)
+#        install-deps.sh test     the same and the test tools (build.sh, test.sh)
 set -euo pipefail
 
 build_packages=(
@@ -19,9 +21,13 @@ test_packages=(
 
 case "${1:-}" in
   build) packages=("${build_packages[@]}") ;;
+  package)
+    packages=("${build_packages[@]}")
+    [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] || packages+=(libgtest-dev)
+    ;;
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: install-deps.sh build | test" >&2
+    echo "usage: install-deps.sh build | package | test" >&2
     exit 2
     ;;
 esac

@@ -57,10 +57,25 @@ closing=$(xdotool search --onlyvisible --name '^Installationsprogramm' | tail -n
 shot "$closing" closing-screen
 wait_exit 20
 
-# The setup window at scale factor 2, as on a 192-dpi screen; D alone holds an installation now.
-rm -rf "$E2E_TMP/drive_f/WTELMORD"
-TELMOR_SCALE=2 start_setup
+# The same run at scale factor 2, as on a 192-dpi screen of 1280 x 1024: the drive choice, the
+# setup window, the restore report and the closing screen (scaled down to fit the screen).
+export TELMOR_SCALE=2
+rm -rf "$E2E_TMP/drive_d/WTELMORD"
+mkdir -p "$E2E_TMP/drive_d/WTELMORD"
+start_setup
+choice=$(unnamed_window)
+click "$choice" 364 302   # the item "D"
+press "$choice" space
+shot "$choice" drive-choice-scale-2
+click "$choice" 368 544   # "Schließen"
 setup=$(wait_window '^Installationsprogramm')
+press "$setup" d
 shot "$setup" setup-window-scale-2
-press "$setup" Escape
+press "$setup" Return
+shot "$(wait_window '\(9415\)$' 30)" restore-report-scale-2
+press "$(wait_window '\(9415\)$')" Return
+press "$(wait_window '\(32\)$' 30)" Return
+sleep 0.3
+closing=$(xdotool search --onlyvisible --name '^Installationsprogramm' | tail -n1)
+shot "$closing" closing-screen-scale-2
 wait_exit 20

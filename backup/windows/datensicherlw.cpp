@@ -8,6 +8,7 @@
 
 #include "backup/windows/fltk_backup_ui.h"
 #include "runtime/text.h"
+#include "runtime/windows/buttons.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
@@ -49,7 +50,7 @@ Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
   Edit1->textsize(font_size::pt11);
   Edit1->value(fltk_ui::u8(w.proposal).c_str());
 
-  ok = new Fl_Return_Button(40, 128, 113, 33, "&OK");
+  ok = new EnterButton(40, 128, 113, 33, "&OK");
   ok->labelsize(font_size::pt8);
   ok->callback([](Fl_Widget* b, void*) { static_cast<Tdatensicherlwfrm*>(b->window())->okClick(); });
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "runtime/windows/buttons.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
@@ -68,8 +69,8 @@ Fl_Group* add_drive_group(int first_item, const std::vector<std::string>& drives
   group->box(FL_ENGRAVED_FRAME);
   group->labelsize(font_size::pt8);
   for (int i = 0; i < count; ++i) {
-    auto* item = new Fl_Round_Button(group_left + item_inset, group_top + first_item + height * i,
-                                     group_width - 2 * item_inset, height);
+    auto* item = new RadioItem(group_left + item_inset, group_top + first_item + height * i,
+                               group_width - 2 * item_inset, height);
     item->type(FL_RADIO_BUTTON);
     item->labelsize(font_size::pt8);
     item->copy_label(label_text(drives[static_cast<std::size_t>(i)]).c_str());

@@ -13,6 +13,7 @@
 #include "installer/setup_start.h"
 #include "installer/windows/fltk_setup_ui.h"
 #include "runtime/text.h"
+#include "runtime/windows/buttons.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
@@ -110,7 +111,7 @@ Tsetupfrm::Tsetupfrm() : Fl_Double_Window(client_width, client_height) {
   Label5->labelsize(font_size::pt10);
   Label5->labelcolor(navy);
 
-  k_ok = new Fl_Return_Button(96, 336, 113, 33, "OK");
+  k_ok = new EnterButton(96, 336, 113, 33, "OK");
   k_ok->labelsize(font_size::pt8);
   k_ok->callback([](Fl_Widget* b, void*) { form_of(b)->k_okClick(); });
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "runtime/text.h"
+#include "runtime/windows/buttons.h"
 #include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
 #include "runtime/windows/pictures.h"
@@ -122,8 +123,8 @@ class MessageBox : public Fl_Double_Window {
     text->copy_label(utf8_label.c_str());
     text->labelsize(text_size);
     text->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
-    ok = new Fl_Return_Button((width - button_width) / 2, height - margin / 2 - button_height,
-                              button_width, button_height, "OK");
+    ok = new EnterButton((width - button_width) / 2, height - margin / 2 - button_height,
+                         button_width, button_height, "OK");
     ok->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
     end();
     fltk_ui::centre(this);

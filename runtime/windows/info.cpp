@@ -6,6 +6,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Return_Button.H>
 
+#include "runtime/windows/buttons.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/fonts.h"
 #include "runtime/windows/label_text.h"
@@ -19,7 +20,7 @@ Tinfofrm::Tinfofrm(const InfoWindow& w) : Fl_Double_Window(588, 145) {
   // No title-bar buttons: the window closes only through its buttons.
   callback([](Fl_Widget*, void*) {});
 
-  button_ok = new Fl_Return_Button(56, 96, 113, 33, "&OK");
+  button_ok = new EnterButton(56, 96, 113, 33, "&OK");
   button_ok->labelsize(font_size::pt8);
   button_ok->callback([](Fl_Widget* b, void*) { static_cast<Tinfofrm*>(b->window())->button_okClick(); });
 

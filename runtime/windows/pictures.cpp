@@ -6,9 +6,13 @@
 #include <FL/Fl_RGB_Image.H>
 
 #include <cstddef>
+#include <cstdlib>
+#include <utility>
 
 extern const unsigned char picture_setup[], picture_info[], picture_frage[], picture_hilfe[],
     picture_ende_logo[], picture_ende_banner[], picture_ende_fish[], picture_icon[];
+extern const unsigned char picture_setup_2x[], picture_info_2x[], picture_frage_2x[],
+    picture_hilfe_2x[], picture_ende_logo_2x[], picture_ende_banner_2x[], picture_ende_fish_2x[];
 extern const std::size_t picture_icon_size;
 
 namespace {
@@ -20,11 +24,20 @@ Fl_Image* decode(Fl_Image*& slot, const char* name, const unsigned char* data) {
 
 }  // namespace
 
-#define TELMOR_PICTURE(accessor, symbol)                 \
-  Fl_Image* accessor() {                                 \
-    static Fl_Image* image = nullptr;                    \
-    return decode(image, #symbol ".jpg", picture_##symbol); \
+// Each picture and its drawing at twice the size, decoded on first use.
+#define TELMOR_PICTURE(accessor, symbol)                            \
+  Fl_Image* accessor() {                                            \
+    static Fl_Image* image = nullptr;                               \
+    return decode(image, #symbol ".jpg", picture_##symbol);         \
+  }                                                                 \
+  Fl_Image* accessor##_2x() {                                       \
+    static Fl_Image* image = nullptr;                               \
+    return decode(image, #symbol "-2x.jpg", picture_##symbol##_2x); \
   }
+
+namespace {
+Fl_Image* cancel_symbol_2x();
+}
 
 TELMOR_PICTURE(setup_picture, setup)
 TELMOR_PICTURE(info_picture, info)
@@ -34,29 +47,59 @@ TELMOR_PICTURE(closing_logo_picture, ende_logo)
 TELMOR_PICTURE(closing_banner_picture, ende_banner)
 TELMOR_PICTURE(closing_fish_picture, ende_fish)
 
+Fl_Image* picture_at_twice_the_size(const Fl_Image* picture) {
+  if (picture == nullptr) return nullptr;
+  using Accessor = Fl_Image* (*)();
+  static const std::pair<Accessor, Accessor> pairs[] = {
+      {setup_picture, setup_picture_2x},
+      {info_picture, info_picture_2x},
+      {question_picture, question_picture_2x},
+      {help_picture, help_picture_2x},
+      {closing_logo_picture, closing_logo_picture_2x},
+      {closing_banner_picture, closing_banner_picture_2x},
+      {closing_fish_picture, closing_fish_picture_2x},
+      {cancel_symbol, cancel_symbol_2x},
+  };
+  for (const auto& [one, two] : pairs)
+    if (one() == picture) return two();
+  return nullptr;
+}
+
 Fl_RGB_Image* window_icon() {
   static Fl_RGB_Image* image = new Fl_PNG_Image("telmor-setup-48.png", picture_icon,
                                                 static_cast<int>(picture_icon_size));
   return image;
 }
 
+namespace {
+
+// The red cross on n x n pixels (12 as designed): the pixels whose centre lies within one
+// designed pixel of a diagonal, measured along a row.
+Fl_Image* cross(int n) {
+  auto* pixels = new unsigned char[static_cast<std::size_t>(n * n * 4)];  // kept for the run
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      unsigned char* p = pixels + (y * n + x) * 4;
+      // The distances times n, in designed pixels times 12.
+      const int d1 = std::abs(12 * (x - y)), d2 = std::abs(12 * (x + y + 1) - 12 * n);
+      const bool on = d1 <= n || d2 <= n;
+      p[0] = 200;
+      p[1] = 0;
+      p[2] = 0;
+      p[3] = on ? 255 : 0;
+    }
+  return new Fl_RGB_Image(pixels, n, n, 4);
+}
+
+Fl_Image* cancel_symbol_2x() {
+  static Fl_Image* image = cross(24);
+  return image;
+}
+
+}  // namespace
+
 Fl_Image* cancel_symbol() {
-  constexpr int n = 12;
-  static unsigned char pixels[n * n * 4];
-  static Fl_Image* image = nullptr;
-  if (image == nullptr) {
-    for (int y = 0; y < n; ++y)
-      for (int x = 0; x < n; ++x) {
-        unsigned char* p = pixels + (y * n + x) * 4;
-        const int d1 = x - y, d2 = x + y - (n - 1);
-        const bool on = (d1 >= -1 && d1 <= 1) || (d2 >= -1 && d2 <= 1);
-        p[0] = 200;
-        p[1] = 0;
-        p[2] = 0;
-        p[3] = on ? 255 : 0;
-      }
-    image = new Fl_RGB_Image(pixels, n, n, 4);
-  }
+  static Fl_Image* image = cross(12);
   return image;
 }
 

@@ -17,6 +17,10 @@ Fl_RGB_Image* window_icon();
 // The cancel button's symbol, a small red cross drawn in code, 12 x 12.
 Fl_Image* cancel_symbol();
 
+// The same picture drawn at twice its size, for windows drawn larger (scale.h); nullptr for
+// pictures that have none.
+Fl_Image* picture_at_twice_the_size(const Fl_Image* picture);
+
 // A copy of `picture` scaled to fit w x h with its proportions kept, or the picture itself when
 // it fits exactly. The caller owns a copy; compare with the argument before deleting.
 Fl_Image* fit_picture(Fl_Image* picture, int w, int h);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package built by scripts/package.sh (debhelper), unpacked into a temporary folder
 # with dpkg-deb -x; its menu entry, metainfo, icons and man pages checked with the tools a
-# distribution uses, lintian on the whole package (no error, no warning, the programs hardened),
-# and the examples of the man pages run against the unpacked files from a fresh HOME.
+# distribution uses, lintian on the whole package and on the source package (no error, no
+# warning, the programs hardened), what the man pages and the README name is in the package, one
+# version everywhere, and the examples of the man pages run against the unpacked files from a fresh HOME.
 # Usage: package_e2e.sh BUILD_DIR PACKAGE_DIR
 set -euo pipefail
 unset DISPLAY
@@ -28,7 +29,7 @@ for so in $needed; do
 done
 for f in usr/bin/telmor-setup usr/bin/telmor-medium usr/share/telmor/medium/d_tmrD.000 \
          usr/share/telmor/medium/TMR00000.001 usr/share/man/man1/telmor-setup.1.gz \
-         usr/share/man/man1/telmor-medium.1.gz usr/share/doc/telmor/README.md.gz \
+         usr/share/man/man1/telmor-medium.1.gz usr/share/doc/telmor/README.md \
          usr/share/doc/telmor/copyright usr/share/doc/telmor/changelog.gz; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
@@ -46,6 +47,30 @@ exit_statuses() { zcat "$root/usr/share/man/man1/$1.1.gz" | sed -n '/^\.SH EXIT 
 [ "$(exit_statuses telmor-setup)" = 0123 ] || fail "telmor-setup.1 explains the statuses $(exit_statuses telmor-setup)"
 [ "$(exit_statuses telmor-medium)" = 012 ] || fail "telmor-medium.1 explains the statuses $(exit_statuses telmor-medium)"
 zcat "$root/usr/share/man/man1/telmor-medium.1.gz" | grep -q '^\.BR help ' || fail "telmor-medium.1 lacks help"
+# Every file or folder below /usr a man page names is in the package (the menu entry, the medium;
+# a backup set is named without the extensions of its files).
+named=$(zcat "$root"/usr/share/man/man1/telmor-*.1.gz | grep -o '/usr/[^ ]*' | sed 's/\\-/-/g; s/[.,;)]*$//' | sort -u)
+[ -n "$named" ] || fail "the man pages name no installed file"
+for path in $named; do
+  [ -e "$root$path" ] || compgen -G "$root$path.*" >/dev/null || fail "a man page names $path, which the package lacks"
+done
+
+# The README's links lead to files of the package, beside it in /usr/share/doc/telmor.
+doc=$root/usr/share/doc/telmor
+links=$(grep -oE '\]\([^)#]+\)' "$doc/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*://' | sort -u)
+[ "$(wc -l <<<"$links")" -ge 8 ] || fail "the README links only: $links"
+for link in $links; do
+  [ -e "$doc/$link" ] || fail "the installed README links $link, which the package lacks"
+done
+
+# One version: the package's, the programs', the man pages' and the metainfo's newest release.
+version=$(sed -n 's/^ Version: //p' <<<"$info")
+for program in telmor-setup telmor-medium; do
+  [ "$("$root/usr/bin/$program" --version | head -n1)" = "$program (telmor) $version" ] ||
+    fail "$program --version: $("$root/usr/bin/$program" --version | head -n1), the package $version"
+  zcat "$root/usr/share/man/man1/$program.1.gz" | head -n1 | grep -qF "\"telmor $version\"" ||
+    fail "$program.1: $(zcat "$root/usr/share/man/man1/$program.1.gz" | head -n1), the package $version"
+done
 
 # The menu entry, its icon in every size, and the metainfo.
 desktop=$root/usr/share/applications/de.telmor.setup.desktop
@@ -71,8 +96,8 @@ id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launchable"
 grep -q '<url type="homepage">https://' "$metainfo" || fail "the metainfo names no home page"
 grep -q '<image>https://.*\.png</image>' "$metainfo" || fail "the metainfo names no screenshot"
-version=$(sed -n 's/^ Version: //p' <<<"$info")
-grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+newest=$(grep -m1 -o '<release version="[^"]*"' "$metainfo")
+[ "$newest" = "<release version=\"$version\"" ] || fail "the metainfo's newest release: $newest, the package $version"
 
 # Hardened programs, and lintian finds nothing (overrides only where it errs).
 for program in telmor-setup telmor-medium; do
@@ -88,6 +113,11 @@ lintian --no-cfg --fail-on error,warning --display-level '>=info' "$deb" >"$E2E_
 if grep -E '^[EW]: ' "$E2E_TMP/lintian"; then fail "lintian: $(cat "$E2E_TMP/lintian")"; fi
 # Every override still meets the false positive it is there for.
 if grep -E 'unused-override|mismatched-override' "$E2E_TMP/lintian"; then fail "lintian overrides"; fi
+# The source package as well.
+dsc=$(ls "$2"/telmor_*.dsc)
+lintian --no-cfg --fail-on error,warning --display-level '>=info' "$dsc" >"$E2E_TMP/lintian" 2>&1 ||
+  fail "lintian on the source: $(cat "$E2E_TMP/lintian")"
+if grep -E '^[EW]: ' "$E2E_TMP/lintian"; then fail "lintian on the source: $(cat "$E2E_TMP/lintian")"; fi
 
 # The man pages' examples, run as written (installed paths pointing into the unpacked package)
 # from a fresh HOME with the default drive table; the window example needs a display and is left.

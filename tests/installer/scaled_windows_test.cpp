@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -30,9 +31,11 @@
 #include "runtime/windows/frage.h"
 #include "runtime/windows/hilfe.h"
 #include "runtime/windows/info.h"
+#include "runtime/windows/pictures.h"
 #include "runtime/windows/scale.h"
 #include "runtime/windows/window_frame.h"
 #include "tests/support/test_drives.h"
+#include "tests/support/window_steps.h"
 #include "viewer/windows/btab.h"
 
 namespace {
@@ -149,6 +152,14 @@ std::vector<Case> windows() {
   };
 }
 
+// The factor of the wide closing screen (808 x 580): the run's, or the largest that fits the work
+// area.
+double closing_screen_factor(double f) {
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  return std::min({f, w / 808.0, h / 580.0});
+}
+
 class ScaledWindows : public testing::TestWithParam<double> {
  protected:
   TempDrives drives{"C"};
@@ -160,8 +171,8 @@ void expect_near_scaled(int designed, int actual, double f, const std::string& w
 }
 
 TEST_P(ScaledWindows, EveryControlIsItsDesignedRectangleTimesTheFactorAndItsTextsFit) {
-  const double f = GetParam();
   for (const Case& c : windows()) {
+    double f = GetParam();
     SCOPED_TRACE(c.window);
     scale::set_factor(1.0);
     std::unique_ptr<Fl_Window> designed(c.build());
@@ -181,6 +192,9 @@ TEST_P(ScaledWindows, EveryControlIsItsDesignedRectangleTimesTheFactorAndItsText
     if (std::string(c.window) != "Tendebildfrm") {  // the closing screen follows the desktop
       expect_near_scaled(designed->w(), window->w(), f, "window width");
       expect_near_scaled(designed->h(), window->h(), f, "window height");
+    } else {
+      // Too large for the work area at this factor: scaled down to fit it.
+      f = closing_screen_factor(f);
     }
     for (std::size_t i = 0; i < at_one.size(); ++i) {
       const Look& d = at_one[i];
@@ -212,23 +226,218 @@ TEST_P(ScaledWindows, EveryControlIsItsDesignedRectangleTimesTheFactorAndItsText
 
 INSTANTIATE_TEST_SUITE_P(Factors, ScaledWindows, testing::Values(1.0, 1.5, 2.0));
 
-TEST(ScaledWindows, TheClosingScreenKeepsItsProportionsAndStaysOnTheScreen) {
+// Where the X server has the window and how large, in root coordinates.
+struct OnScreen {
+  int x, y, w, h;
+};
+OnScreen on_screen(Fl_Window* w) {
+  XSync(fl_display, False);
+  XWindowAttributes a{};
+  XGetWindowAttributes(fl_display, fl_xid(w), &a);
+  int rx = 0, ry = 0;
+  Window child;
+  XTranslateCoordinates(fl_display, fl_xid(w), RootWindow(fl_display, fl_screen), 0, 0, &rx, &ry,
+                        &child);
+  return OnScreen{rx, ry, a.width, a.height};
+}
+
+TEST(ScaledWindows, TheClosingScreenAndAllItShowsLieWithinTheScreenAtEveryFactor) {
+  // The tests' screen is 1280 x 1024: at factor 2 the wide screen (808 x 580) would be 1616 wide,
+  // and the maximised one shows pictures and texts 776 designed pixels from its left.
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
   for (double f : {1.0, 1.5, 2.0}) {
+    for (bool wide : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << "factor " << f << (wide ? ", wide desktop" : ", maximised"));
+      scale::set_factor(f);
+      ClosingScreen s;
+      s.caption = "x";
+      s.wide_desktop = wide;
+      Tendebildfrm form(s);
+      scale::scale_window(&form);
+      form.show();
+      ASSERT_TRUE(pump_until([&] { return form.visible(); }));
+      const OnScreen got = on_screen(&form);
+      EXPECT_EQ(got.w, form.w());
+      EXPECT_EQ(got.h, form.h());
+      EXPECT_GE(got.x, x);
+      EXPECT_GE(got.y, y);
+      EXPECT_LE(got.x + got.w, x + w);
+      EXPECT_LE(got.y + got.h, y + h);
+      for (int i = 0; i < form.children(); ++i) {
+        const Fl_Widget* c = form.child(i);
+        if (!c->visible()) continue;
+        EXPECT_LE(c->x() + c->w(), form.w()) << "child " << i << " reaches past the right edge";
+        EXPECT_LE(c->y() + c->h(), form.h()) << "child " << i << " reaches past the bottom";
+      }
+      if (wide) {  // scaled down as a whole: its proportions stay
+        EXPECT_NEAR(form.w() / 808.0, closing_screen_factor(f), 1.0 / 808);
+        EXPECT_NEAR(form.h() / 580.0, closing_screen_factor(f), 1.0 / 580);
+      } else {  // still the whole work area
+        EXPECT_EQ(form.w(), w);
+        EXPECT_EQ(form.h(), h);
+      }
+      form.hide();
+    }
+  }
+  scale::set_factor(1.0);
+}
+
+// ---- lines drawn by the program ----
+
+// The window's pixels as the X server shows them.
+struct Pixels {
+  std::vector<uchar> rgb;
+  int w = 0;
+  bool same(int x, int y, Fl_Color c) const {
+    uchar r, g, b;
+    Fl::get_color(c, r, g, b);
+    const std::size_t i = 3 * (static_cast<std::size_t>(y) * w + x);
+    return rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b;
+  }
+};
+bool viewable(Fl_Window* window) {
+  if (!window->shown()) return false;
+  XWindowAttributes a{};
+  XGetWindowAttributes(fl_display, fl_xid(window), &a);
+  return a.map_state == IsViewable;
+}
+Pixels shown_pixels(Fl_Window* window) {
+  window->show();
+  EXPECT_TRUE(pump_until([&] { return viewable(window) && x_events_settled(); }));
+  window->redraw();
+  Fl::flush();
+  XSync(fl_display, False);
+  window->make_current();
+  uchar* p = fl_read_image(nullptr, 0, 0, window->w(), window->h());
+  Pixels out{std::vector<uchar>(p, p + 3 * window->w() * window->h()), window->w()};
+  delete[] p;
+  return out;
+}
+
+// How many pixel rows of a button's frame lie above its lower edge, in the middle of the button.
+int lower_frame_rows(const Pixels& p, const Fl_Widget* b) {
+  int rows = 0;
+  const int x = b->x() + b->w() / 2;
+  while (rows < b->h() && !p.same(x, b->y() + b->h() - 1 - rows, b->color())) ++rows;
+  return rows;
+}
+
+// The lengths of the runs of drawn pixels, top to bottom, in the columns x0..x1 between rows y0
+// and y1 of a widget of colour `back`.
+std::vector<int> vertical_runs(const Pixels& p, int x0, int x1, int y0, int y1, Fl_Color back) {
+  std::vector<int> runs;
+  for (int x = x0; x <= x1; ++x) {
+    int run = 0;
+    for (int y = y0; y <= y1; ++y) {
+      if (!p.same(x, y, back)) {
+        ++run;
+      } else if (run > 0) {
+        runs.push_back(run);
+        run = 0;
+      }
+    }
+    if (run > 0) runs.push_back(run);
+  }
+  return runs;
+}
+
+TEST(ScaledWindows, ButtonFramesAndTheEnterArrowAreDrawnWithLinesAsThickAsTheFactor) {
+  TempDrives drives{"C"};
+  static InfoWindow info{};
+  info.caption = "Information  (9415)";
+  info.text = cp1252("Die Beispieldaten wurden eingespielt.");
+  info.cancel_caption = "&Abbrechen";
+  info.help_caption = "&Hilfe";
+  info.cancel_enabled = true;
+  for (double f : {1.0, 2.0}) {
     SCOPED_TRACE(f);
     scale::set_factor(f);
-    ClosingScreen s;
-    s.caption = "x";
-    s.wide_desktop = true;
-    Tendebildfrm form(s);
+    const int px = static_cast<int>(f);
+    Tinfofrm form(info);
     scale::scale_window(&form);
-    int x, y, w, h;
-    Fl::screen_work_area(x, y, w, h);
-    EXPECT_EQ(form.w(), std::min(static_cast<int>(std::lround(808 * f)), w));
-    EXPECT_EQ(form.h(), std::min(static_cast<int>(std::lround(580 * f)), h));
-    EXPECT_GE(form.x(), x);
-    EXPECT_GE(form.y(), y);
-    EXPECT_LE(form.x() + form.w(), x + w);
-    EXPECT_LE(form.y() + form.h(), y + h);
+    const Pixels p = shown_pixels(&form);
+    // A push button's frame: two lines at factor 1 (dark, then darker), so four at factor 2.
+    EXPECT_EQ(lower_frame_rows(p, form.button_esc), 2 * px);
+    form.hide();
+    if (f == 1.0) continue;  // the toolkit's own arrow
+    // The arrow's stroke, in the middle of the box right of the text, across the middle rows.
+    const Fl_Widget* ok = form.button_ok;
+    const int side = std::min(ok->h(), ok->w() / 3);
+    const int box_left = ok->x() + ok->w() - side - scale::scaled(4);
+    const std::vector<int> runs =
+        vertical_runs(p, box_left + side * 2 / 5, box_left + side * 3 / 5, ok->y() + ok->h() / 4,
+                      ok->y() + ok->h() * 3 / 4, ok->color());
+    ASSERT_FALSE(runs.empty()) << "no arrow";
+    EXPECT_EQ(*std::min_element(runs.begin(), runs.end()), px);
+    EXPECT_EQ(*std::max_element(runs.begin(), runs.end()), px);
+  }
+  scale::set_factor(1.0);
+}
+
+TEST(ScaledWindows, ThePicturesComeDrawnAtTwiceTheirSizeAndAWindowAtFactorTwoShowsThatDrawing) {
+  for (Fl_Image* one :
+       {setup_picture(), info_picture(), question_picture(), help_picture(), closing_logo_picture(),
+        closing_banner_picture(), closing_fish_picture(), cancel_symbol()}) {
+    SCOPED_TRACE(testing::Message() << one->w() << " x " << one->h());
+    Fl_Image* two = picture_at_twice_the_size(one);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->w(), 2 * one->w());
+    EXPECT_EQ(two->h(), 2 * one->h());
+    EXPECT_EQ(two->d(), one->d());
+    EXPECT_EQ(two->fail(), 0);
+  }
+  EXPECT_EQ(picture_at_twice_the_size(window_icon()), nullptr);  // the desktop scales its icons
+
+  static InfoWindow info{};
+  info.caption = "Information";
+  scale::set_factor(2.0);
+  Tinfofrm form(info);
+  scale::scale_window(&form);
+  const Fl_Image* shown = form.Image1->image();
+  const Fl_Image* two = picture_at_twice_the_size(info_picture());
+  ASSERT_EQ(shown->w(), two->w());
+  ASSERT_EQ(shown->h(), two->h());
+  const auto bytes = [](const Fl_Image* i) {
+    const auto* p = reinterpret_cast<const uchar*>(i->data()[0]);
+    return std::vector<uchar>(p, p + static_cast<std::size_t>(i->w() * i->h() * i->d()));
+  };
+  EXPECT_TRUE(bytes(shown) == bytes(two))
+      << "the designed picture enlarged, not the drawing at twice the size";
+  scale::set_factor(1.0);
+}
+
+// The gap between a radio item's circle and its text, in the item's middle row.
+int radio_gap(const Pixels& p, const Fl_Widget* item, Fl_Color back) {
+  const int y = item->y() + item->h() / 2;
+  int x = item->x() + 1;  // past a focus frame
+  const int end = item->x() + item->w();
+  while (x < end && p.same(x, y, back)) ++x;   // to the circle
+  while (x < end && !p.same(x, y, back)) ++x;  // across it
+  const int after_circle = x;
+  while (x < end && p.same(x, y, back)) ++x;  // to the text
+  return x < end ? x - after_circle : -1;
+}
+
+TEST(ScaledWindows, RadioItemsKeepTheGapBetweenCircleAndTextInProportion) {
+  TempDrives drives{"C"};
+  static DriveChoiceWindow choice{"WTELMORD auf verschiedenen Laufwerken gefunden",
+                                  {"C   ", "D   "}};
+  int gap_at_one = 0;
+  for (double f : {1.0, 2.0}) {
+    SCOPED_TRACE(f);
+    scale::set_factor(f);
+    Tsetupzeiglwsfrm form(choice);
+    scale::scale_window(&form);
+    const Pixels p = shown_pixels(&form);
+    const int gap = radio_gap(p, form.items.at(1), form.color());
+    ASSERT_GT(gap, 0);
+    if (f == 1.0)
+      gap_at_one = gap;
+    else
+      EXPECT_NEAR(gap, 2 * gap_at_one, 1) << "at factor 1: " << gap_at_one;
+    form.hide();
   }
   scale::set_factor(1.0);
 }

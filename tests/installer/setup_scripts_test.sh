@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# What the project's scripts install: demo.sh and package.sh only the build and run dependencies,
-# build.sh and test.sh the test tools as well; demo.sh without a display stops before it installs
-# or builds anything. apt-get, dpkg-query, sudo, cmake and ninja are stand-ins that record their
+# What the project's scripts install: demo.sh and package.sh only the build and run dependencies
+# (package.sh GoogleTest too, for the package's build-time tests, unless DEB_BUILD_OPTIONS has
+# nocheck), build.sh and test.sh the test tools as well; demo.sh without a display stops before
+# it installs or builds anything. apt-get, dpkg-query, sudo, cmake and ninja are stand-ins that record their
 # calls (every package counts as missing; cmake or dpkg-buildpackage ends the script after the
 # installation).
 # Usage: setup_scripts_test.sh SOURCE_DIR
@@ -39,13 +40,16 @@ for script in demo.sh package.sh; do
   grep -q '^\(cmake\|dpkg-buildpackage\) ' "$CALLS" || fail "$script did not reach the build: $STATUS $(cat "$tmp/out")"
   installed | grep -qx libfltk1.3-dev || fail "$script installs no FLTK: $(cat "$CALLS")"
   installed | grep -qx cmake || fail "$script installs no cmake: $(cat "$CALLS")"
-  if installed | grep -Ex "$test_tools"; then fail "$script installs test tools"; fi
+  extra=$(installed | grep -Ex "$test_tools" | tr '\n' ' ') || true
+  [ "$script $extra" = "demo.sh " ] || [ "$script $extra" = "package.sh libgtest-dev " ] ||
+    fail "$script installs test tools: $extra"
 done
+DEB_BUILD_OPTIONS="parallel=2 nocheck" run package.sh remote-host:0 "$tmp/package"
+if installed | grep -Ex "$test_tools"; then fail "package.sh with nocheck installs test tools"; fi
 run demo.sh remote-host:0
 grep -q -- '-DTELMOR_TESTS=OFF' "$CALLS" || fail "demo.sh configures the tests: $(cat "$CALLS")"
 run package.sh remote-host:0 "$tmp/package"
-grep -qx 'dpkg-buildpackage -us -uc -b' "$CALLS" || fail "package.sh: $(cat "$CALLS")"
-grep -q -- '-DTELMOR_TESTS=OFF' "$SOURCE_DIR/debian/rules" || fail "the package configures the tests"
+grep -qx 'dpkg-buildpackage -us -uc' "$CALLS" || fail "package.sh: $(cat "$CALLS")"
 run build.sh ""
 for tool in googletest openbox lintian desktop-file-utils appstream mandoc minisign libfltk1.3-dev libsodium-dev nettle-dev; do
   installed | grep -qx "$tool" || fail "build.sh does not install $tool"
