@@ -35,9 +35,12 @@ DriveState& drive_state();
 // The home of the effective user as the password database names it (never $HOME, which whoever
 // starts the process may set); empty when the user has none.
 std::string user_home();
+// The home the program keeps a user's folders in: user_home(), or for a user the password
+// database does not know $HOME, when that is a folder of the user's that others may not write;
+// empty when none.
+std::string program_home();
 // Where the program keeps a user's drives: $XDG_DATA_HOME/telmor when that is an absolute path,
-// else ~/.local/share/telmor of user_home() (of $HOME only for a user the password database does
-// not know, and only when that folder is the user's and closed to others); empty when none.
+// else ~/.local/share/telmor of program_home(); empty when none.
 std::string default_data_folder();
 // Back to the table's start: drive C current, every drive at its root. The table stays, and so do
 // the roots found in it: each is checked again on its next use.
