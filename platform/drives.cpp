@@ -16,6 +16,7 @@
 #include "platform/drive_probe.h"
 #include "platform/folder_entries.h"
 #include "platform/io_result.h"
+#include "platform/kept_files.h"
 #include "platform/private_folders.h"
 
 namespace platform {
@@ -341,6 +342,7 @@ Resolved resolve_path(std::string_view dos_path) {
     return r;
   }
   r.host = host_path(root.path, parts);
+  apply_pinned_path(r);
   return r;
 }
 

@@ -69,14 +69,15 @@ bool drive_mapped(char letter);
 std::string mapped_drives_from_c();
 
 struct Resolved {
-  int code = 0;        // 0, or the code the failed resolution gives (3, 21)
+  int code = 0;        // 0, or the code the failed resolution gives (3, 21; 2 pinned to nothing)
   std::string host;    // absolute host path (when code is 0)
   char drive = 0;      // upper-case drive letter
   std::string dos;     // normalised DOS path, "D:\WTELMORD\TMR\STAMM.DAT"
 };
 // Resolves a DOS path against the current drive and the drives' current folders. Repeated
 // separators collapse, "." is dropped, ".." stops at the root; existing components are matched
-// without regard to letter case (match_entry), a missing one is taken as given.
+// without regard to letter case (match_entry), a missing one is taken as given. A pinned path
+// (kept_files.h) gives its pinned host path.
 Resolved resolve_path(std::string_view dos_path);
 
 // The entry of the host folder `dir` that `name` names without regard to letter case: the exact
