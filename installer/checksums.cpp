@@ -119,7 +119,7 @@ ChecksumList parse_checksum_list(std::string_view bytes, bool folders) {
       return list;
     }
     if (find_listed(list, entry.name) != nullptr) {
-      list.error = where + ": " + entry.name + " steht zweimal in der Liste";
+      list.error = where + ": " + name_in_message(entry.name) + " steht zweimal in der Liste";
       return list;
     }
     list.lines.push_back(std::move(entry));
@@ -129,6 +129,14 @@ ChecksumList parse_checksum_list(std::string_view bytes, bool folders) {
 
 std::string checksum_line(const Sha256& digest, std::string_view name) {
   return sha256_hex(digest) + "  " + std::string(name) + "\n";
+}
+
+std::string name_in_message(std::string_view name) {
+  constexpr std::size_t shown = 100;
+  if (name.size() <= shown) return std::string(name);
+  std::size_t cut = shown;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
+  return std::string(name.substr(0, cut)) + "…";
 }
 
 const ChecksumLine* find_listed(const ChecksumList& list, std::string_view name) {

@@ -45,6 +45,9 @@ struct ChecksumList {
 ChecksumList parse_checksum_list(std::string_view bytes, bool folders = false);
 // The line sha256sum writes for a file: 64 lower-case hex digits, two blanks, the name, "\n".
 std::string checksum_line(const Sha256& digest, std::string_view name);
+// A name as messages and the log show it: whole up to 100 bytes, else cut there (at the start of a
+// UTF-8 character) and ended with "…". A list may name anything, up to its size.
+std::string name_in_message(std::string_view name);
 // The listed line of `name`, or nullptr.
 const ChecksumLine* find_listed(const ChecksumList& list, std::string_view name);
 

@@ -57,18 +57,30 @@ void check_signature(const std::string& folder, const std::string& list_bytes, c
 
 std::string load_trusted_keys(const std::string& folder, std::vector<TrustedKey>& keys) {
   keys.clear();
+  const std::string named = "Der Ordner der vertrauenswürdigen Schlüssel " + folder;
+  // Only a folder that is not there means "no key": anything else in its place is an error.
+  const platform::HostEntry entry = platform::host_entry(folder);
+  if (entry.code == platform::file_not_found) return {};
+  if (entry.code != 0)
+    return named + " kann nicht gelesen werden (Fehler " + std::to_string(entry.code) + ").";
+  if (!entry.folder) return named + " ist kein Ordner.";
+  // A key that another user may put there would make that user's media trusted.
+  if (entry.others_may_write)
+    return named + " kann auch von anderen Benutzern geändert werden und wird nicht benutzt.";
   std::vector<std::string> names;
-  const int code = platform::host_folder_files(folder, names);
-  if (code == platform::file_not_found || code == platform::path_not_found) return {};
-  if (code != 0) return "Der Ordner der vertrauenswürdigen Schlüssel " + folder + " kann nicht gelesen werden (Fehler " +
-                        std::to_string(code) + ").";
+  if (const int code = platform::host_folder_files(folder, names); code != 0)
+    return named + " kann nicht gelesen werden (Fehler " + std::to_string(code) + ").";
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (!name.ends_with(".pub")) continue;
     TrustedKey k{in_folder(folder, name), {}};
     std::string bytes;
-    if (const int c = platform::read_host_file(k.file, bytes, list_max_size); c != 0)
+    bool shared = false;
+    if (const int c = platform::read_host_file(k.file, bytes, list_max_size, &shared); c != 0)
       return "Der Schlüssel " + k.file + " kann nicht gelesen werden (Fehler " + std::to_string(c) + ").";
+    if (shared)
+      return "Der Schlüssel " + k.file +
+             " kann auch von anderen Benutzern geändert werden und wird nicht benutzt.";
     if (std::string why = parse_minisign_key(bytes, k.key); !why.empty())
       return "Der Schlüssel " + k.file + " ist kein minisign-Schlüssel: " + why + ".";
     keys.push_back(k);
@@ -102,13 +114,14 @@ MediumCheck check_medium(const std::string& folder, const std::vector<std::strin
     const int c = platform::read_and_keep(in_folder(folder, line.name),
                                           [&hash](const uint8_t* data, std::size_t size) { hash.add(data, size); });
     if (c != 0)
-      result.findings.push_back({line.name, read_problem(c)});
+      result.findings.push_back({name_in_message(line.name), read_problem(c)});
     else if (hash.finish() != line.digest)
-      result.findings.push_back({line.name, "stimmt nicht mit " + list_name + " überein"});
+      result.findings.push_back(
+          {name_in_message(line.name), "stimmt nicht mit " + list_name + " überein"});
   }
   for (const std::string& name : must_be_listed)
     if (name != list_name && name != signature_name && find_listed(result.list, name) == nullptr)
-      result.findings.push_back({name, "steht nicht in " + list_name});
+      result.findings.push_back({name_in_message(name), "steht nicht in " + list_name});
   return result;
 }
 
@@ -122,11 +135,14 @@ std::vector<std::string> files_read_from_medium() {
 void refuse_unchecked_medium() {
   const std::string dos_folder = platform::current_dir();
   const std::string folder = platform::resolve_path(dos_folder).host;
-  // The files the setup will open, by the names they have on the disk.
-  std::vector<std::string> present;
+  // The files the setup will open, by the names they have on the disk; empty where none is.
+  std::vector<std::string> dos_names, hosts, present;
   for (const std::string& name : files_read_from_medium()) {
     const platform::Resolved r = platform::resolve_path(dos_folder + "\\" + name);
-    if (r.code == 0 && platform::host_path_exists(r.host)) present.push_back(base_name(r.host));
+    const bool there = r.code == 0 && platform::host_path_exists(r.host);
+    dos_names.push_back(dos_folder + "\\" + name);
+    hosts.push_back(there ? r.host : std::string());
+    if (there) present.push_back(base_name(r.host));
   }
   std::vector<TrustedKey> keys;
   const std::string keys_folder = platform::trusted_keys_folder();
@@ -143,11 +159,16 @@ void refuse_unchecked_medium() {
     ui().message_box_utf8(refusal);
     platform::end_immediately(1);
   }
-  if (!check.listed)
+  if (!check.listed) {
     ui().log_only("medium not checked: " + folder + " holds no " + std::string(checksum_list_name) +
                   " and no trusted key is set up in " + keys_folder);
-  else
-    ui().log_only("medium checked: " + std::to_string(check.list.lines.size()) + " files of " +
-                  std::string(checksum_list_name) + " whole" +
-                  (check.signed_by.empty() ? ", not signed (no trusted key set up)" : ", signed by " + check.signed_by));
+    return;
+  }
+  // The run reads what was checked: each name gives the file it gave now (kept as it was read),
+  // and a name that gave none stays without one, whatever appears in the folder later.
+  for (std::size_t i = 0; i < dos_names.size(); ++i) platform::pin_path(dos_names[i], hosts[i]);
+  ui().log_only("medium checked: " + std::to_string(check.list.lines.size()) + " files of " +
+                std::string(checksum_list_name) + " whole" +
+                (check.signed_by.empty() ? ", not signed (no trusted key set up)"
+                                         : ", signed by " + check.signed_by));
 }

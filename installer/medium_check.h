@@ -43,5 +43,7 @@ std::vector<std::string> files_read_from_medium();
 // At start, before any window asks anything: a medium with a checksum list, or any medium while
 // trusted keys are set up, must be whole and signed as above. Otherwise a plain message box
 // names the file and the program ends (status 1) before anything is written. A medium without
-// a list while no key is set up is installed unchecked, which the log says.
+// a list while no key is set up is installed unchecked, which the log says. After a check the
+// setup reads from the medium only the files checked, by the names it found them by: a name
+// without a file at the check stays without one for the run.
 void refuse_unchecked_medium();

@@ -2,7 +2,6 @@
 #include "platform/default_log.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/drives.h"
 #include "platform/log_file.h"
 #include "platform/private_folders.h"
 
@@ -19,11 +19,29 @@ namespace platform {
 
 namespace {
 
-std::string home_folder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const passwd* pw = ::getpwuid(::getuid());
-  return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
+// Whether the log's folder is a folder of this user's that no one else may write: another user
+// who may put a file or a link in it could read or steer the lines written there.
+bool users_alone(const std::string& dir) {
+  struct stat st;
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The newest `keep` bytes of the open file of `size` bytes and the byte before them, which tells
+// whether they begin at a line's start; what is read never exceeds keep + 1 bytes.
+std::string tail_of(int fd, off_t size, std::size_t keep) {
+  const off_t from = size > static_cast<off_t>(keep) ? size - static_cast<off_t>(keep) - 1 : 0;
+  std::string text(static_cast<std::size_t>(size - from), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n =
+        ::pread(fd, text.data() + got, text.size() - got, from + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
 }
 
 // Where the kept part begins: the first run's start line in the newest `keep` bytes, else the
@@ -47,14 +65,15 @@ std::size_t kept_from(std::string_view text, std::size_t keep) {
 }  // namespace
 
 std::string default_log_path() {
+  // The home the drive table and the locks hang off, never $HOME of whoever started the process.
   const char* state = std::getenv("XDG_STATE_HOME");
   std::string base;
   if (state != nullptr && state[0] == '/') {
     base = state;
   } else {
-    const std::string home = home_folder();
+    const std::string home = program_home();
     if (home.empty()) return {};
-    base = home + "/.local/state";
+    base = (home == "/" ? "" : home) + "/.local/state";
   }
   return base + "/telmor/setup.log";
 }
@@ -62,12 +81,21 @@ std::string default_log_path() {
 std::string prepare_default_log(const std::string& path, std::size_t limit) {
   const std::string dir = path.substr(0, path.rfind('/'));
   if (!make_private_folders(dir)) return dir + ": " + std::strerror(errno);
+  if (!users_alone(dir)) return dir + ": not a folder of this user's alone";
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? std::string() : path + ": " + std::strerror(errno);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) <= limit) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return {};  // small enough; what is not a plain file is refused when it is opened
+    return {};  // what is not a plain file is refused when it is opened
+  }
+  if (st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return path + ": the file of another user";
+  }
+  if (static_cast<std::size_t>(st.st_size) <= limit) {
+    ::close(fd);
+    return {};
   }
   // A run that writes the log holds it shared (open_log_file): shortening it now would leave that
   // run writing into the replaced file. The next start shortens it instead.
@@ -75,15 +103,7 @@ std::string prepare_default_log(const std::string& path, std::size_t limit) {
     ::close(fd);
     return {};
   }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  text.resize(got);
+  const std::string text = tail_of(fd, st.st_size, limit / 2);
   const std::string_view kept = std::string_view(text).substr(kept_from(text, limit / 2));
   // The shorter log under a new name, then renamed over the old one.
   std::string temp = dir + "/.setup.log.XXXXXX";

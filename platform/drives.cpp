@@ -16,6 +16,7 @@
 #include "platform/drive_probe.h"
 #include "platform/folder_entries.h"
 #include "platform/io_result.h"
+#include "platform/kept_files.h"
 #include "platform/private_folders.h"
 
 namespace platform {
@@ -163,20 +164,24 @@ std::string user_home() {
   return found->pw_dir;
 }
 
+std::string program_home() {
+  std::string home = user_home();
+  if (!home.empty()) return home;
+  // A user the password database does not know (a container's numeric user): HOME only when it
+  // is a folder of this user's that no one else may write.
+  const char* env = std::getenv("HOME");
+  struct stat st;
+  if (env == nullptr || env[0] != '/' || stat(env, &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return {};
+  return env;
+}
+
 std::string default_data_folder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/telmor";
-  std::string home = user_home();
-  if (home.empty()) {
-    // A user the password database does not know (a container's numeric user): HOME only when
-    // it is a folder of this user's that no one else may write.
-    const char* env = std::getenv("HOME");
-    struct stat st;
-    if (env == nullptr || env[0] != '/' || stat(env, &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-      return {};
-    home = env;
-  }
+  const std::string home = program_home();
+  if (home.empty()) return {};
   return (home == "/" ? "" : home) + "/.local/share/telmor";
 }
 
@@ -337,6 +342,7 @@ Resolved resolve_path(std::string_view dos_path) {
     return r;
   }
   r.host = host_path(root.path, parts);
+  apply_pinned_path(r);
   return r;
 }
 

@@ -35,9 +35,12 @@ DriveState& drive_state();
 // The home of the effective user as the password database names it (never $HOME, which whoever
 // starts the process may set); empty when the user has none.
 std::string user_home();
+// The home the program keeps a user's folders in: user_home(), or for a user the password
+// database does not know $HOME, when that is a folder of the user's that others may not write;
+// empty when none.
+std::string program_home();
 // Where the program keeps a user's drives: $XDG_DATA_HOME/telmor when that is an absolute path,
-// else ~/.local/share/telmor of user_home() (of $HOME only for a user the password database does
-// not know, and only when that folder is the user's and closed to others); empty when none.
+// else ~/.local/share/telmor of program_home(); empty when none.
 std::string default_data_folder();
 // Back to the table's start: drive C current, every drive at its root. The table stays, and so do
 // the roots found in it: each is checked again on its next use.
@@ -66,14 +69,15 @@ bool drive_mapped(char letter);
 std::string mapped_drives_from_c();
 
 struct Resolved {
-  int code = 0;        // 0, or the code the failed resolution gives (3, 21)
+  int code = 0;        // 0, or the code the failed resolution gives (3, 21; 2 pinned to nothing)
   std::string host;    // absolute host path (when code is 0)
   char drive = 0;      // upper-case drive letter
   std::string dos;     // normalised DOS path, "D:\WTELMORD\TMR\STAMM.DAT"
 };
 // Resolves a DOS path against the current drive and the drives' current folders. Repeated
 // separators collapse, "." is dropped, ".." stops at the root; existing components are matched
-// without regard to letter case (match_entry), a missing one is taken as given.
+// without regard to letter case (match_entry), a missing one is taken as given. A pinned path
+// (kept_files.h) gives its pinned host path.
 Resolved resolve_path(std::string_view dos_path);
 
 // The entry of the host folder `dir` that `name` names without regard to letter case: the exact

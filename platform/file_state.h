@@ -30,11 +30,18 @@ struct KeptFile {
   off_t size;
 };
 
+// A DOS path that names one host file for the rest of the run (kept_files.h, pin_path).
+struct PinnedPath {
+  std::string dos;   // normalised and upper-case
+  std::string host;  // empty: nothing
+};
+
 struct FileState {
   FileMode mode = FileMode::read_write;
   int pending = 0;  // the pending I/O result code
   std::vector<HeldLock> held_locks;
   std::vector<KeptFile> kept_files;
+  std::vector<PinnedPath> pinned_paths;
   // Tests
   std::map<char, int64_t> free_overrides;  // free bytes per drive letter
   int folder_flush_answer = -1;            // errno a folder flush answers, -1 the real one

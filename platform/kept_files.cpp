@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/fault.h"
 #include "platform/file_state.h"
 #include "platform/filesys.h"
@@ -29,6 +30,10 @@ std::string normal(const std::string& host) { return std::filesystem::path(host)
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool changeable_by_others(const struct stat& st) {
+  return (st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 bool unchanged(const KeptFile& k, const struct stat& st) {
@@ -143,10 +148,34 @@ int open_kept_file(const std::string& path) {
   return -1;
 }
 
-int read_host_file(const std::string& host, std::string& out, std::size_t max_size) {
+void pin_path(std::string_view dos_path, const std::string& host) {
+  const std::string dos = upper_ascii(resolve_path(dos_path).dos);
+  auto& pinned = file_state().pinned_paths;
+  std::erase_if(pinned, [&dos](const PinnedPath& p) { return p.dos == dos; });
+  pinned.push_back({dos, host});
+}
+
+void apply_pinned_path(Resolved& r) {
+  const auto& pinned = file_state().pinned_paths;
+  if (pinned.empty()) return;
+  const std::string dos = upper_ascii(r.dos);
+  for (const PinnedPath& p : pinned) {
+    if (p.dos != dos) continue;
+    r.host = p.host;
+    if (p.host.empty()) r.code = file_not_found;
+    return;
+  }
+}
+
+int read_host_file(const std::string& host, std::string& out, std::size_t max_size,
+                   bool* others_may_write) {
   out.clear();
   const int fd = open_regular(host);
   if (fd < 0) return -fd;
+  if (others_may_write != nullptr) {
+    struct stat st;
+    *others_may_write = fstat(fd, &st) != 0 || changeable_by_others(st);
+  }
   char block[4096];
   for (;;) {
     const ssize_t got = ::read(fd, block, sizeof block);
@@ -162,6 +191,18 @@ int read_host_file(const std::string& host, std::string& out, std::size_t max_si
     }
     out.append(block, static_cast<std::size_t>(got));
   }
+}
+
+HostEntry host_entry(const std::string& host) {
+  HostEntry e;
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) {
+    e.code = code_from_errno(errno);
+    return e;
+  }
+  e.folder = S_ISDIR(st.st_mode);
+  e.others_may_write = changeable_by_others(st);
+  return e;
 }
 
 bool host_path_exists(const std::string& host) {

@@ -135,10 +135,12 @@ case $CASE in
     done
     ;;
   default_log)
-    # A run from the menu: no --log, a fresh home. The log goes to ~/.local/state/telmor, in
-    # folders only the user can enter, and names the folder of every drive letter.
-    export HOME=$E2E_TMP/home
-    unset XDG_STATE_HOME
+    # A run from the menu: no --log. The log goes to XDG_STATE_HOME/telmor (without it, to
+    # .local/state of the home in the password database, which hostile_users_e2e.sh checks with a
+    # user of its own), in folders only the user can enter, and names the folder of every drive
+    # letter.
+    HOME=$E2E_TMP/home
+    export XDG_STATE_HOME=$HOME/.local/state
     mkdir -p "$HOME"
     log=$HOME/.local/state/telmor/setup.log
     start_window_manager "$WM"

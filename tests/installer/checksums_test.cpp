@@ -1,18 +1,26 @@
 // Checksum lists, minisign files made by the real minisign, the medium check, and a medium file
 // swapped or written between its check and its read.
+#include "installer/checksums.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "installer/checksums.h"
+#include "installer/file_copy.h"
 #include "installer/medium_check.h"
+#include "platform/drives.h"
+#include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "platform/kept_files.h"
 #include "platform/record_file.h"
+#include "tests/support/scripted_ui.h"
 #include "tests/support/test_drives.h"
 
 namespace {
@@ -71,6 +79,20 @@ TEST(ChecksumList, ReadsWhatSha256sumWritesAndNothingElse) {
       EXPECT_EQ(list.error.substr(0, c.error.size()), c.error);
     }
   }
+}
+
+// A list may name anything up to its size: messages and the log show a name cut, whole
+// characters only.
+TEST(ChecksumList, LongNamesAreCutInMessages) {
+  const std::string long_name(200 * 1024, 'x');
+  EXPECT_EQ(name_in_message("d_tmrD.000"), "d_tmrD.000");
+  EXPECT_EQ(name_in_message(std::string(100, 'a')), std::string(100, 'a'));
+  EXPECT_EQ(name_in_message(long_name), std::string(100, 'x') + "…");
+  // "ü" is two bytes; the cut never parts them.
+  EXPECT_EQ(name_in_message(std::string(99, 'a') + "üü"), std::string(99, 'a') + "…");
+  const ChecksumList twice =
+      parse_checksum_list(abc_sum + "  " + long_name + "\n" + abc_sum + "  " + long_name + "\n");
+  EXPECT_EQ(twice.error, "Zeile 2: " + std::string(100, 'x') + "… steht zweimal in der Liste");
 }
 
 // The fixtures were made by minisign 0.11: a key pair with -G -W, SHA256SUMS signed with -S
@@ -188,6 +210,69 @@ TEST_F(MediumCheckTest, TrustedKeysAskForTheirSignature) {
   EXPECT_EQ(findings({}, keys)[0].substr(0, 16), "SHA256SUMS fehlt");
 }
 
+TEST_F(MediumCheckTest, AListedNameTooLongForAFileIsNamedCut) {
+  const std::string long_name(200 * 1024, 'n');
+  put("SHA256SUMS", checksum_line(sha256_of("directory"), long_name));
+  const std::vector<std::string> found = findings({});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].substr(0, 103), std::string(100, 'n') + "…");
+  EXPECT_LT(found[0].size(), 200u);
+}
+
+// Only a folder that is not there means "no key". The folder and each key must be such that no
+// one but this user and root may change them: a key another user put there would make that
+// user's media trusted.
+TEST(TrustedKeys, AFolderOrKeyOthersMayWriteOrAFileInThePlaceIsRefused) {
+  TempDrives drives("C");
+  struct Case {
+    const char* what;
+    std::string shell;   // run in the test's folder, which holds keys/ with vendor.pub (0755, 0644)
+    std::string folder;  // relative to the test's folder
+    bool refused;
+    std::size_t keys;
+  };
+  const Case cases[] = {
+      {"a folder of the user's", "", "keys", false, 1},
+      {"no folder", "", "nowhere", false, 0},
+      {"no folder above it either", "", "nowhere/keys", false, 0},
+      {"a link to a folder of the user's", "ln -s keys link", "link", false, 1},
+      {"a folder all may write", "chmod 777 keys", "keys", true, 0},
+      {"a folder all may add to (sticky)", "chmod 1777 keys", "keys", true, 0},
+      {"a folder the group may write", "chmod 775 keys", "keys", true, 0},
+      {"a key all may write", "chmod 666 keys/vendor.pub", "keys", true, 0},
+      {"a key the group may write", "chmod 664 keys/vendor.pub", "keys", true, 0},
+      {"a key that is a link to a key others may write",
+       "cp keys/vendor.pub open.pub && chmod 666 open.pub && "
+       "rm keys/vendor.pub && ln -s ../open.pub keys/vendor.pub",
+       "keys", true, 0},
+      {"a file in the folder's place", "", "keys/vendor.pub", true, 0},
+      {"a file on the way", "", "keys/vendor.pub/keys", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = drives.root() + "/case";
+    ASSERT_EQ(
+        std::system(
+            ("rm -rf '" + base + "' && mkdir -m 755 '" + base + "' '" + base + "/keys'").c_str()),
+        0);
+    write_host_file(base + "/keys/vendor.pub", fixture("key.pub"));
+    chmod((base + "/keys/vendor.pub").c_str(), 0644);
+    if (!c.shell.empty()) ASSERT_EQ(std::system(("cd '" + base + "' && " + c.shell).c_str()), 0);
+    std::vector<TrustedKey> keys;
+    const std::string error = load_trusted_keys(base + "/" + c.folder, keys);
+    EXPECT_EQ(!error.empty(), c.refused) << error;
+    EXPECT_EQ(keys.size(), c.keys);
+  }
+  if (geteuid() == 0) {
+    // A folder of another user: that user may put their key in.
+    const std::string base = drives.root() + "/case";
+    ASSERT_EQ(chown((base + "/keys").c_str(), 65534, 65534), 0);
+    chmod((base + "/keys").c_str(), 0755);
+    std::vector<TrustedKey> keys;
+    EXPECT_NE(load_trusted_keys(base + "/keys", keys), "");
+  }
+}
+
 // Check what you read: what the setup opens after the check is the file it checked, and that
 // file only while nothing has touched it since: another file renamed over its name is not read,
 // nor is the checked file once it was written to (or unlinked, which a rename over it does).
@@ -229,6 +314,59 @@ TEST_F(MediumCheckTest, AFileSwappedOrWrittenAfterItsCheckIsNotRead) {
   got.clear();
   EXPECT_EQ(open_stream(got), platform::access_denied);
   EXPECT_EQ(got, "");
+}
+
+// A copy of the medium whose names are upper case (ISO 9660, FAT): files added beside the checked
+// ones afterwards, in the letter case the setup asks for, or under a name that had no file at the
+// check, are never read. Without a list nothing is checked, and the names are read as they are.
+TEST_F(MediumCheckTest, OnlyTheFilesCheckedAreReadByTheNamesTheyWereCheckedBy) {
+  ScopedScriptedUi scripted;
+  const char* saved = std::getenv("TELMOR_TRUSTED_KEYS");
+  const std::string keep = saved ? saved : "";
+  setenv("TELMOR_TRUSTED_KEYS", (drives.root() + "/no-keys").c_str(), 1);
+  auto read_medium = [](const std::string& name, std::string& got) {
+    platform::RecordFile f;
+    platform::clear_io_result();
+    platform::assign(f, "E:\\" + name, 1);
+    platform::reset(f);
+    const int code = platform::take_io_result();
+    char buffer[32] = {};
+    got.clear();
+    if (f.is_open()) got.assign(buffer, platform::read_records(f, buffer, sizeof buffer));
+    if (f.is_open()) platform::close(f);
+    return code;
+  };
+  const std::string document = document_names()[0];
+  std::remove((folder + "/d_tmrD.000").c_str());
+  std::remove((folder + "/d_tmrD.dat").c_str());
+  put("D_TMRD.000", "directory");
+  put("D_TMRD.DAT", "stream");
+  put("SHA256SUMS", checksum_line(sha256_of("directory"), "D_TMRD.000") +
+                        checksum_line(sha256_of("stream"), "D_TMRD.DAT"));
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "listed" : "no list");
+    reset_everything();
+    std::remove((folder + "/d_tmrD.000").c_str());
+    std::remove((folder + "/d_tmrD.dat").c_str());
+    std::remove((folder + "/" + document).c_str());
+    if (!listed) std::remove((folder + "/SHA256SUMS").c_str());
+    ASSERT_EQ(platform::set_current_dir("E:\\"), 0);
+    ASSERT_EQ(exit_status_of(refuse_unchecked_medium), -1) << "the medium was refused";
+    // While the setup window waits, someone who may write the medium folder adds files.
+    put("d_tmrD.000", "other directory");
+    put("d_tmrD.dat", "other stream");
+    put(document, "a document");
+    std::string got;
+    EXPECT_EQ(read_medium("d_tmrD.000", got), 0);
+    EXPECT_EQ(got, listed ? "directory" : "other directory");
+    EXPECT_EQ(read_medium("D_TMRD.DAT", got), 0);
+    EXPECT_EQ(got, "stream");
+    EXPECT_EQ(read_medium("d_tmrD.dat", got), 0);
+    EXPECT_EQ(got, listed ? "stream" : "other stream");
+    EXPECT_EQ(read_medium(document, got), listed ? platform::file_not_found : 0);
+    EXPECT_EQ(platform::file_exists("E:\\" + document), !listed);
+  }
+  saved ? setenv("TELMOR_TRUSTED_KEYS", keep.c_str(), 1) : unsetenv("TELMOR_TRUSTED_KEYS");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as a checksum list, a minisign key and a minisign signature (the
-// input cut in three at its first two NUL bytes). The readers never crash; a list they accept
-// names only plain files (or relative paths below the folder) and reads back the same when
-// written out again; a signature is never taken for a key's without checking.
+// input cut in three at its first two NUL bytes). The readers never crash; their errors stay
+// short whatever a line holds; a list they accept names only plain files (or relative paths
+// below the folder) and reads back the same when written out again; a signature is never taken
+// for a key's without checking.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,8 @@ namespace {
 
 void check_list(std::string_view bytes, bool folders) {
   const ChecksumList list = parse_checksum_list(bytes, folders);
+  // An error names its line and at most a cut name, whatever the list holds.
+  if (list.error.size() > 200) std::abort();
   if (!list.error.empty()) return;
   std::string again;
   for (const ChecksumLine& l : list.lines) {

@@ -15,6 +15,9 @@ E2E_BASE=/tmp
 source "$(dirname "$0")/../e2e/lib.sh"
 [ "$(id -u)" = 0 ] || { echo "skipped: needs root to make the users t34victim, t34writer, t34hostile"; exit 77; }
 
+# The users and /tmp are the machine's: one run at a time on it, whichever build runs it.
+exec 9>/run/lock/telmor-hostile-users.lock
+flock 9
 # Users made once and reused; their homes are folders of this run.
 groupadd -f t34share
 for u in t34victim t34writer t34hostile; do
@@ -27,6 +30,7 @@ HOSTILE_TMP=()
 cleanup_hostile() {
   local p
   for p in "${HOSTILE_TMP[@]}"; do rm -rf "$p"; done
+  if declare -F stop_display >/dev/null; then stop_display; fi
   cleanup
 }
 trap cleanup_hostile EXIT
@@ -309,6 +313,129 @@ else
   [ ! -e "$w/TELMOR.EXE" ] && [ ! -e "$w/SHA256SUMS" ] || bad "the second uninstall left the program"
   [ -f "$w/TMR/STAMM.DAT" ] || bad "the data files went"
 fi
+
+# 7. Trusted keys: a key folder others may write, with the hostile user's key in it, or a key
+# file others may write, does not make the hostile user's medium trusted; a keys path that is a
+# file is an error, not "no key". Each refuses the start (status 1) before anything is written.
+HOSTILE_MEDIUM=$E2E_TMP/hostile_medium
+cp -a "$E2E_TMP/medium/." "$HOSTILE_MEDIUM/"
+minisign -G -W -p "$E2E_TMP/hostile.pub" -s "$E2E_TMP/hostile.sec" >/dev/null
+minisign -S -s "$E2E_TMP/hostile.sec" -m "$HOSTILE_MEDIUM/SHA256SUMS" -t "not TELMOR" >/dev/null
+chmod -R a+rX "$HOSTILE_MEDIUM" "$E2E_TMP/hostile.pub"
+KEYS=$E2E_TMP/keys
+#   kind             the refusal names
+rows="open_folder      Der Ordner der vertrauenswürdigen Schlüssel $KEYS
+open_key         Der Schlüssel $KEYS/hostile.pub
+keys_path_file   Der Ordner der vertrauenswürdigen Schlüssel $KEYS"
+while read -r kind refusal; do
+  ROW="trusted_keys_$kind"; row "$ROW"
+  VHOME=$(fresh_home t34victim)
+  rm -rf "$KEYS"
+  case $kind in
+    open_folder)
+      mkdir -m 777 "$KEYS"
+      as t34hostile cp "$E2E_TMP/hostile.pub" "$KEYS/hostile.pub"
+      ;;
+    open_key)
+      mkdir -m 755 "$KEYS"
+      chown t34victim "$KEYS"
+      as t34victim sh -c 'cp "$1" "$2" && chmod 666 "$2"' sh "$E2E_TMP/hostile.pub" "$KEYS/hostile.pub"
+      ;;
+    keys_path_file) cp "$E2E_TMP/hostile.pub" "$KEYS" && chmod 644 "$KEYS" ;;
+  esac
+  (cd "$HOSTILE_MEDIUM" && as t34victim TELMOR_TRUSTED_KEYS="$KEYS" timeout -k 5 60 \
+    "$E2E_TMP/bin/telmor-setup" --unattended --drive C) >"$OUT" 2>&1 && STATUS=0 || STATUS=$?
+  [ "$STATUS" = 1 ] || bad "status $STATUS, not 1"
+  grep -qF "$refusal" "$OUT" || bad "the refusal does not name $refusal"
+  if [ -e "$VHOME/.local/share/telmor/drive_c/WTELMORD" ]; then bad "the hostile user's medium was installed"; fi
+done <<<"$rows"
+rm -rf "$KEYS"
+
+# 8. The default log lies in the home of the password database, as the drive table does: a HOME
+# in a shared folder, where the hostile user made .local/state/telmor/setup.log (all open) first,
+# or an XDG_STATE_HOME folder the hostile user may write, never receives the victim's lines.
+SHARED_HOME=$E2E_TMP/shared_home
+for where in home xdg_state_home; do
+  ROW="default_log_$where"; row "$ROW"
+  VHOME=$(fresh_home t34victim)
+  rm -rf "$SHARED_HOME"
+  mkdir -m 1777 "$SHARED_HOME"
+  as t34hostile sh -c 'umask 0; mkdir -p "$1/.local/state/telmor" && echo "the hostile log" >"$1/.local/state/telmor/setup.log"' \
+    sh "$SHARED_HOME"
+  if [ $where = home ]; then victim_run HOME="$SHARED_HOME" -- --drive C
+  else victim_run XDG_STATE_HOME="$SHARED_HOME/.local/state" -- --drive C; fi
+  [ "$STATUS" = 0 ] || bad "status $STATUS"
+  installed "$VHOME/.local/share/telmor/drive_c" || bad "not installed"
+  [ "$(cat "$SHARED_HOME/.local/state/telmor/setup.log")" = "the hostile log" ] ||
+    bad "the victim's lines went into the hostile user's log: $(head -c 300 "$SHARED_HOME/.local/state/telmor/setup.log")"
+  if [ $where = home ]; then
+    own=$VHOME/.local/state/telmor/setup.log
+    tail -n1 "$own" | grep -q 'end: installed (I32), exit status 0$' || bad "the victim's own log holds no run"
+    [ "$(mode_of "$VHOME/.local/state/telmor")" = 700 ] || bad "the log's folder is not 700"
+  else
+    grep -q 'this run goes unrecorded' "$OUT" || bad "no word that the log was not used"
+  fi
+done
+
+# 9. A default log of 64 GB (sparse, more than the machine's memory) is shortened from its tail:
+# the run starts and ends as usual and the log keeps its last run and the new one.
+ROW=default_log_huge; row $ROW
+VHOME=$(fresh_home t34victim)
+as t34victim sh -c 'umask 077; mkdir -p "$1" && truncate -s 64G "$1/setup.log" &&
+  printf "\n2026-01-01 10:00:00 start: telmor-setup 1.0, earlier run\n" >>"$1/setup.log"' \
+  sh "$VHOME/.local/state/telmor"
+victim_run -- --drive C
+[ "$STATUS" = 0 ] || bad "status $STATUS"
+log=$VHOME/.local/state/telmor/setup.log
+if [ "$(stat -c %s "$log")" -gt $((1024 * 1024)) ]; then
+  bad "the log was not shortened: $(stat -c %s "$log") bytes"
+else
+  head -n1 "$log" | grep -q 'start: telmor-setup 1.0, earlier run$' || bad "the last run before was not kept"
+  tail -n1 "$log" | grep -q 'end: installed (I32), exit status 0$' || bad "the run is not in the log"
+fi
+
+# 10. A checked medium on a folder another user may write, its names in upper case as on a copy
+# from an ISO 9660 or FAT medium, one document not on it: while the victim's setup window waits,
+# the writer adds the archive under the exact names the setup asks for (another archive) and the
+# missing document. The victim installs what was checked, and nothing that came later.
+ROW=checked_medium_added_to; row $ROW
+VHOME=$(fresh_home t34victim)
+CASED=$E2E_TMP/cased_medium
+LATE_DOC="Struktur des Kontenrahmens.pdf"
+cp -a "$E2E_TMP/medium/." "$CASED/"
+(cd "$CASED" && mv d_tmrD.000 D_TMRD.000 && mv d_tmrD.dat D_TMRD.DAT && rm -f SHA256SUMS "$LATE_DOC" &&
+  sha256sum -- * >"$E2E_TMP/list" && mv "$E2E_TMP/list" SHA256SUMS)
+chgrp -R t34share "$CASED"
+chmod -R a+rX,g+w "$CASED"
+mkdir -p "$E2E_TMP/late/src"
+printf 'not from the medium\n' >"$E2E_TMP/late/src/late.txt"
+cp "$BUILD_DIR/medium/text.txt" "$E2E_TMP/late/src/text.txt"
+printf '\\WTELMORD\\TDB\\text.txt\ttext.txt\n\\WTELMORD\\LATE.TXT\tlate.txt\n' >"$E2E_TMP/late/src/manifest.txt"
+"$BUILD_DIR/telmor-medium" pack "$E2E_TMP/late/src/manifest.txt" "$E2E_TMP/late/packed" >/dev/null
+printf 'a late document\n' >"$E2E_TMP/late/packed/$LATE_DOC"
+chmod -R a+rX "$E2E_TMP/late"
+source "$(dirname "$0")/../../scripts/virtual_display.sh"
+start_display
+: >"$E2E_TMP/setup.log"
+(cd "$CASED" && exec setpriv --reuid=t34victim --regid=t34victim --init-groups env -i PATH=/usr/bin:/bin \
+  DISPLAY="$DISPLAY" TELMOR_ECHO_MESSAGES=1 "$E2E_TMP/bin/telmor-setup") >"$E2E_TMP/setup.log" 2>&1 &
+SETUP_PID=$!
+id=$(wait_window "$SETUP_CAPTION")
+as t34writer cp "$E2E_TMP/late/packed/d_tmrD.000" "$E2E_TMP/late/packed/d_tmrD.dat" \
+  "$E2E_TMP/late/packed/$LATE_DOC" "$CASED/"
+[ -f "$CASED/d_tmrD.dat" ] && [ -f "$CASED/$LATE_DOC" ] || fail "the writer could not add the files"
+press "$id" Return
+confirm_info 9415
+confirm_info 32
+wait_closing_screen
+expect_exit 0
+stop_display
+w=$VHOME/.local/share/telmor/drive_c/WTELMORD
+OUT=$E2E_TMP/setup.log
+if [ -e "$w/LATE.TXT" ]; then bad "the archive added after the check was installed"; fi
+if [ -e "$w/$LATE_DOC" ]; then bad "the document added after the check was installed"; fi
+[ -f "$w/TELMOR.EXE" ] || bad "the checked archive was not installed"
+(cd "$w" && sha256sum --quiet -c SHA256SUMS) || bad "the record does not match what was installed"
 
 [ "$failures" = 0 ] || fail "$failures rows failed"
 if [ -n "$skipped_rows" ]; then

@@ -1,6 +1,5 @@
 // The desktop's scale factor as read from its settings, and the bound of the default run log.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +9,9 @@
 #include <string>
 
 #include "platform/default_log.h"
-#include "platform/log_file.h"
 #include "platform/display_scale.h"
+#include "platform/drives.h"
+#include "platform/log_file.h"
 
 namespace {
 
@@ -63,17 +63,22 @@ class DefaultLog : public testing::Test {
   }
 };
 
-TEST_F(DefaultLog, PlaceFollowsXdgStateHomeWhenAbsoluteElseTheHome) {
+TEST_F(DefaultLog, PlaceFollowsXdgStateHomeWhenAbsoluteElseTheHomeOfThePasswordDatabase) {
   const char* saved_state = std::getenv("XDG_STATE_HOME");
   const char* saved_home = std::getenv("HOME");
   const std::string keep_state = saved_state ? saved_state : "", keep_home = saved_home ? saved_home : "";
+  // The home the drive table and the locks hang off, whatever HOME says.
+  const std::string home = platform::user_home();
+  ASSERT_FALSE(home.empty());
+  ASSERT_NE(home, "/home/anna");
+  const std::string in_home = (home == "/" ? "" : home) + "/.local/state/telmor/setup.log";
   setenv("HOME", "/home/anna", 1);
   setenv("XDG_STATE_HOME", "/var/state/anna", 1);
   EXPECT_EQ(platform::default_log_path(), "/var/state/anna/telmor/setup.log");
   setenv("XDG_STATE_HOME", "relative/state", 1);
-  EXPECT_EQ(platform::default_log_path(), "/home/anna/.local/state/telmor/setup.log");
+  EXPECT_EQ(platform::default_log_path(), in_home);
   unsetenv("XDG_STATE_HOME");
-  EXPECT_EQ(platform::default_log_path(), "/home/anna/.local/state/telmor/setup.log");
+  EXPECT_EQ(platform::default_log_path(), in_home);
   saved_state ? setenv("XDG_STATE_HOME", keep_state.c_str(), 1) : unsetenv("XDG_STATE_HOME");
   saved_home ? setenv("HOME", keep_home.c_str(), 1) : unsetenv("HOME");
 }
@@ -89,6 +94,42 @@ TEST_F(DefaultLog, MissingFoldersArePrivateAndExistingOnesStayAsTheyAre) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(stat((dir + "/shared").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST_F(DefaultLog, AFolderOthersMayWriteIsNotUsed) {
+  const std::string shared = dir + "/state/telmor", log = shared + "/setup.log";
+  ASSERT_EQ(system(("mkdir -p '" + shared + "'").c_str()), 0);
+  for (const mode_t mode : {0777, 0770, 0730, 01777}) {
+    chmod(shared.c_str(), mode);
+    write(log, "another user's lines\n");
+    EXPECT_NE(platform::prepare_default_log(log), "") << std::oct << mode;
+  }
+  chmod(shared.c_str(), 0700);
+  EXPECT_EQ(platform::prepare_default_log(log), "");
+  if (geteuid() == 0) {
+    // A log that another user made while the folder stood open.
+    ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
+    EXPECT_NE(platform::prepare_default_log(log), "");
+    ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+    EXPECT_NE(platform::prepare_default_log(log), "");
+  }
+}
+
+// Shortening reads only what it keeps: a sparse log of 64 GB (more than the memory of the
+// machines this runs on) is cut to its last run like a small one.
+TEST_F(DefaultLog, AHugeLogIsShortenedFromItsTail) {
+  const std::string log = dir + "/setup.log";
+  const std::string last_run =
+      "2026-01-01 10:00:00 start: telmor-setup 1.0, with windows\n"
+      "2026-01-01 10:00:02 end: closed in the setup window, exit status 0\n";
+  {
+    std::ofstream out(log, std::ios::binary);
+    out.seekp((int64_t{64} << 30) - 1);
+    out.put('\n');
+    out << last_run;
+  }
+  EXPECT_EQ(platform::prepare_default_log(log), "");
+  EXPECT_EQ(read(log), last_run);
 }
 
 TEST_F(DefaultLog, AGrownLogLosesItsOldestRunsWhole) {
