@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct DriveEntryWindow {
   std::string proposal;              // initial text of Edit1
   // OK pressed with the field's text: true closes the window, false keeps it open.
   std::function<bool(const std::string&)> on_ok;
+  // When set, a proposal still to come once the window is on screen: asked until it gives one
+  // (it waits at most wait_ms; it may ask the person to choose among drives). A letter typed
+  // meanwhile is kept; OK waits for it and then takes the field as it stands.
+  std::function<std::optional<std::string>(int wait_ms)> proposal_later;
 };
 
 // Drive choice windows Tinputzeiglwsfrm and the setup's Tsetupzeiglwsfrm: a radio group of

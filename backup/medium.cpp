@@ -1,6 +1,7 @@
 // The backup medium check and the drive entry and choice windows' logic.
 #include "backup/medium.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,30 +93,70 @@ bool check_letter(const std::string& entry, std::string_view allowed, uint16_t h
   return false;
 }
 
-void scan_backup_folders() {
-  BackupState& b = backup_state();
-  b.backup_drive_count = 0;
+namespace {
+
+// The scan under way, from the drive entry window's showing to its proposal.
+platform::ProbeRun running_scan;
+bool scan_running = false;
+
+void abandon_backup_scan();
+
+void start_backup_scan() {
+  abandon_backup_scan();
   // Each drive is probed apart from the program: one that does not answer in time (a network
   // mount whose server is gone) is left out, not waited for.
-  const std::string letters = platform::mapped_drives_from_c();
-  const std::vector<int> answers = platform::probe_drives(
-      letters,
+  running_scan = platform::start_probes(
+      platform::mapped_drives_from_c(),
       [](char letter) {
         return platform::entry_exists(std::string(1, letter) + ":" + std::string(backup_dir)) ? 1
                                                                                               : 0;
       },
       backup_scan_bound_ms);
+  scan_running = true;
+}
+
+bool backup_scan_done(int wait_ms) {
+  return !scan_running || platform::probes_done(running_scan, wait_ms);
+}
+
+void finish_backup_scan() {
+  BackupState& b = backup_state();
+  b.backup_drive_count = 0;
+  if (!scan_running) return;
+  scan_running = false;
+  const std::string silent_letters = platform::abandon_probes(running_scan);
+  for (const auto& c : running_scan.children)
+    if (c.answer == 1 && b.backup_drive_count < 10)
+      b.backup_drives[b.backup_drive_count++] = std::string(1, c.letter);
   std::string silent;
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    if (answers[i] < 0) silent += std::string(silent.empty() ? "" : ", ") + letters[i] + ":";
-    if (answers[i] == 1 && b.backup_drive_count < 10)
-      b.backup_drives[b.backup_drive_count++] = std::string(1, letters[i]);
-  }
+  for (char letter : silent_letters)
+    silent += std::string(silent.empty() ? "" : ", ") + letter + ":";
   if (!silent.empty())
     ui().note("backup folder scan: no answer within " + std::to_string(backup_scan_bound_ms / 1000) + " s from " +
               silent + ", left out");
+  running_scan = {};
   platform::clear_io_result();
 }
+
+// The drive entry's proposal from the scan: one drive is taken, among several the person chooses.
+std::string backup_drive_proposal() {
+  BackupState& b = backup_state();
+  if (b.backup_drive_count == 1) return b.backup_drives[0].str();
+  if (b.backup_drive_count > 1) {
+    show_backup_drive_choice();
+    if (b.backup_drive_choice >= 1) return b.backup_drives[b.backup_drive_choice - 1].str();
+  }
+  return {};
+}
+
+void abandon_backup_scan() {
+  if (!scan_running) return;
+  scan_running = false;
+  platform::abandon_probes(running_scan);
+  running_scan = {};
+}
+
+}  // namespace
 
 void show_backup_drive_choice() {
   BackupState& b = backup_state();
@@ -136,13 +177,13 @@ void show_medium_drive_window() {
   s.exit_key = 27;
   b.medium_drive = platform::current_drive();
   if (b.backup_mode == 0) {
-    scan_backup_folders();
-    if (b.backup_drive_count == 1) {
-      w.proposal = b.backup_drives[0].str();
-    } else if (b.backup_drive_count > 1) {
-      show_backup_drive_choice();
-      if (b.backup_drive_choice >= 1) w.proposal = b.backup_drives[b.backup_drive_choice - 1].str();
-    }
+    // The window comes first; the backup folders are looked for while it is on screen.
+    start_backup_scan();
+    w.proposal_later = [](int wait_ms) -> std::optional<std::string> {
+      if (!backup_scan_done(wait_ms)) return std::nullopt;
+      finish_backup_scan();
+      return backup_drive_proposal();
+    };
   }
   w.on_ok = [](const std::string& typed) {
     // Edit1 converts to upper case as the user types.
@@ -156,4 +197,5 @@ void show_medium_drive_window() {
     return true;
   };
   backup_ui().show_drive_entry(w);
+  abandon_backup_scan();
 }

@@ -18,11 +18,11 @@ void probe_medium(bool read_only);
 bool check_letter(const std::string& entry, std::string_view allowed, uint16_t help_topic,
                   uint16_t message);
 
-// Drives C to Z that hold the backup folder, into backup_drives (at most 10).
-void scan_backup_folders();
-
-// Tdatensicherlwfrm, modal. Afterwards exit_key is 0 and medium_drive holds the typed letter, or
-// exit_key is 27 and medium_drive is the current drive.
+// Tdatensicherlwfrm, modal. In restore mode the drives C to Z are looked for the backup folder
+// while the window is on screen, all at once, each apart from the program (one silent for 2 s is
+// left out and logged), and the drive found (or the one chosen among several) is proposed.
+// Afterwards exit_key is 0 and medium_drive holds the typed letter, or exit_key is 27 and
+// medium_drive is the current drive.
 void show_medium_drive_window();
 
 // Tinputzeiglwsfrm, modal: sets backup_drive_choice (from 1).

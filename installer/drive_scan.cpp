@@ -73,6 +73,18 @@ void scan_drives() {
   finish_drive_scan();
 }
 
+bool target_answers(char letter) {
+  const std::string drive = std::string(1, letter) + ":";
+  if (platform::paths_answer(
+          {drive + "\\", drive + std::string(install_dir), drive + std::string(data_folder)},
+          drive_scan_bound_ms))
+    return true;
+  ui().log_only("target: drive " + drive + " gave no answer within " +
+                std::to_string(drive_scan_bound_ms / 1000) + " s");
+  ui().message_box("Das Laufwerk " + std::string(1, letter) + " antwortet nicht.");
+  return false;
+}
+
 void propose_drive() {
   RunState& s = rs();
   if (s.found_drive_count == 0) return;

@@ -17,6 +17,11 @@ void finish_drive_scan();
 // Leaves a scan under way (the run began before it ended); nothing is filled.
 void abandon_drive_scan();
 
+// Looks at the target drive `letter` from a child before the run touches it, under the scan's
+// bound: the root, the installation and data folders. A drive that does not answer is named in a
+// message box; false then, and the run must not touch the drive.
+bool target_answers(char letter);
+
 // Puts the proposal into the setup window's letter field: no hit keeps it, one hit is taken,
 // several are offered in the drive choice window (chosen_index holds the pick, 0 none).
 void propose_drive();

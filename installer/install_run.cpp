@@ -8,6 +8,7 @@
 #include "backup/backup_window.h"
 #include "conversion/data_files.h"
 #include "conversion/umsetzrout.h"
+#include "installer/drive_scan.h"
 #include "installer/extraction.h"
 #include "installer/install_record.h"
 #include "installer/setup_ui.h"
@@ -73,6 +74,7 @@ void install_on_letter() {
   const std::string field = setup_ui().setup_letter();
   const std::string letter = field.substr(0, 1);
   if (letter.empty() || letter[0] < 'C' || letter[0] > 'Z') return reject_letter();
+  if (!target_answers(letter[0])) return;
   if (platform::set_current_dir(letter + ":\\") != 0) return reject_letter();
 
   const int64_t free_bytes = platform::free_space(platform::current_drive());

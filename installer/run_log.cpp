@@ -2,6 +2,7 @@
 #include "installer/run_log.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "conversion/data_files.h"
 #include "platform/log_file.h"
@@ -166,7 +167,14 @@ int LoggingUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
 
 void LoggingUi::show_drive_entry(const DriveEntryWindow& w) {
   std::string answer = "cancel";
+  std::string proposal = w.proposal;
   DriveEntryWindow logged = w;
+  if (w.proposal_later)
+    logged.proposal_later = [&w, &proposal](int wait_ms) {
+      std::optional<std::string> later = w.proposal_later(wait_ms);
+      if (later) proposal = *later;
+      return later;
+    };
   logged.on_ok = [this, &w, &answer](const std::string& typed) {
     const bool closes = w.on_ok(typed);
     if (closes) answer = "\"" + typed + "\"";
@@ -174,7 +182,7 @@ void LoggingUi::show_drive_entry(const DriveEntryWindow& w) {
     return closes;
   };
   inner_.show_drive_entry(logged);
-  log("drive entry: " + w.label1 + " (proposal \"" + w.proposal + "\") -> " + answer);
+  log("drive entry: " + w.label1 + " (proposal \"" + proposal + "\") -> " + answer);
 }
 
 void LoggingUi::run_backup_window(const BackupWindow& w, const std::function<void()>& work) {

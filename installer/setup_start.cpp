@@ -4,8 +4,11 @@
 #include <string>
 
 #include "installer/archive_format.h"
+#include "installer/checksums.h"
 #include "installer/drive_scan.h"
+#include "installer/medium_check.h"
 #include "installer/setup_ui.h"
+#include "platform/drive_probe.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/system.h"
@@ -64,6 +67,21 @@ void refuse_start_without_medium() {
   ui().message_box(cp1252("Im Ordner " + host + " liegt kein Installationsmedium (" +
                           std::string(archive_directory_name) +
                           " fehlt). Starten Sie das Setup im Ordner des Mediums oder mit --medium ORDNER."));
+  platform::end_immediately(1);
+}
+
+void refuse_silent_medium() {
+  const std::string folder = platform::current_dir();
+  std::vector<std::string> paths = {folder, folder + "\\" + std::string(checksum_list_name),
+                                    folder + "\\" + std::string(signature_name)};
+  for (const std::string& name : files_read_from_medium()) paths.push_back(folder + "\\" + name);
+  if (platform::paths_answer(paths, drive_scan_bound_ms)) return;
+  // Named by its DOS path alone: the host path would be looked up on the drive.
+  const std::string drive(1, platform::current_drive());
+  ui().log_only("medium: drive " + drive + ": gave no answer within " +
+                std::to_string(drive_scan_bound_ms / 1000) + " s");
+  ui().message_box("Das Laufwerk " + drive + " antwortet nicht (Installationsmedium in " + folder +
+                   "). Das Setup wird nicht gestartet.");
   platform::end_immediately(1);
 }
 

@@ -14,6 +14,11 @@ void acquire_instance_guard();
 // any window asks for a drive and before anything is written.
 void refuse_start_without_medium();
 
+// A medium on a drive that does not answer (its reads hang, as on a network mount whose server
+// is gone) is looked at first from a child, under the drive bound: silent, it is named in a plain
+// message box and the process ends (status 1), never waiting on the drive itself.
+void refuse_silent_medium();
+
 // First activation of the setup window: source_dir from the current folder, the drive scan, the
 // proposal in the letter field and the focus on it. With rs().preset_drive set the scan is skipped
 // and the letter field gets that letter.

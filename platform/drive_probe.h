@@ -1,7 +1,8 @@
 // Looking at several drives at once without waiting on any one of them: each drive is probed in
 // a child process of its own, which the program leaves behind when it does not answer in time.
 // A drive whose server has gone away can hold a process in the kernel where not even SIGKILL
-// reaches it; that process is never the program's own. Used by the drive scans.
+// reaches it; that process is never the program's own. Used by the drive scans and by the
+// first look at the medium and the target.
 #pragma once
 
 #include <sys/types.h>
@@ -39,5 +40,10 @@ std::string abandon_probes(ProbeRun& run);
 // probe(letter) for each letter, waiting at most bound_ms in all; the answers in the order of
 // the letters, -1 for a drive that did not answer in time.
 std::vector<int> probe_drives(const std::string& letters, const std::function<int(char)>& probe, int bound_ms);
+
+// Looks at the DOS paths as a run is about to, in one child under bound_ms: each folder's entry,
+// free space and names, each file's entry and first byte. Failures count as answers (the run
+// reports them itself); false only when the child did not answer in time.
+bool paths_answer(const std::vector<std::string>& dos_paths, int bound_ms);
 
 }  // namespace platform

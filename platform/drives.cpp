@@ -381,6 +381,12 @@ int set_current_dir(std::string_view dos_path) {
 
 namespace {
 
+// The drive table's entry for `letter`.
+std::string link_of(char letter) {
+  return state.table + "/" + static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) +
+         ":";
+}
+
 // `candidate` is `path` itself or one of the folders above it.
 bool on_path(const std::string& candidate, const std::string& path) { return under_root(path, candidate); }
 
@@ -388,10 +394,11 @@ bool on_path(const std::string& candidate, const std::string& path) { return und
 // empty. The drive's link is followed one name at a time, and only names on the way to `path` are
 // taken as they stand; a name beside it is read as a link, never looked into, so that a drive
 // whose file system does not answer (a network mount with its server gone) holds nobody up when
-// the folder lies elsewhere.
-std::string root_on_path(char letter, const std::string& path, const std::string& table) {
-  const std::string link =
-      state.table + "/" + static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) + ":";
+// the folder lies elsewhere. A drive that can only be told by looking at it as a whole sets
+// `look` (and gives empty).
+std::string root_on_path(char letter, const std::string& path, const std::string& table,
+                         bool& look) {
+  const std::string link = link_of(letter);
   char buf[PATH_MAX];
   ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
   if (n < 0) {
@@ -429,16 +436,9 @@ std::string root_on_path(char letter, const std::string& path, const std::string
         break;
       }
       if (errno != EINVAL || rest.empty()) return {};
-      // Below a folder beside the path a link may still lead back onto it; that rare drive is
-      // looked at as a whole, by a child that is left behind when the drive does not answer.
-      const std::vector<int> answer = probe_drives(
-          std::string(1, letter),
-          [&](char) {
-            const std::string root = canonical(link);
-            return !root.empty() && on_path(root, path) ? 1 : 0;
-          },
-          2000);
-      return answer[0] == 1 ? canonical(link) : std::string();
+      // Below a folder beside the path a link may still lead back onto it.
+      look = true;
+      return {};
     }
     if (n < 0) return at;
   }
@@ -453,10 +453,28 @@ std::string dos_path_of_host(const std::string& host_dir) {
   // Compared as text, so the roots must be resolved afresh: a known root may still lead to its
   // folder through a link that came later.
   state.known_roots = {};
+  std::string on[26];
+  std::string to_look_at;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    bool look = false;
+    on[c - 'A'] = root_on_path(c, path, table, look);
+    if (look) to_look_at += c;
+  }
+  // The drives that can only be told by looking at them as a whole are looked at all at once,
+  // each by a child that is left behind when its drive does not answer.
+  const std::vector<int> answers = probe_drives(
+      to_look_at,
+      [&](char c) {
+        const std::string root = canonical(link_of(c));
+        return !root.empty() && on_path(root, path) ? 1 : 0;
+      },
+      2000);
+  for (std::size_t i = 0; i < to_look_at.size(); ++i)
+    if (answers[i] == 1) on[to_look_at[i] - 'A'] = canonical(link_of(to_look_at[i]));
   char best = 0;
   std::size_t best_len = 0;
   for (char c = 'A'; c <= 'Z'; ++c) {
-    if (root_on_path(c, path, table).empty()) continue;
+    if (on[c - 'A'].empty()) continue;
     DriveRoot root = drive_root(c);
     if (root.code != 0 || !under_root(path, root.path)) continue;
     std::size_t len = root.path == "/" ? 0 : root.path.size();

@@ -28,8 +28,16 @@ int DriveLetterInput::handle(int event) {
   return used;
 }
 
+namespace {
+// How often the window looks for the proposal while it waits for the person.
+constexpr double proposal_poll_seconds = 0.02;
+}  // namespace
+
 Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
-    : Fl_Double_Window(366, 214, "Sicherungslaufwerk"), on_ok_(w.on_ok) {
+    : Fl_Double_Window(366, 214, "Sicherungslaufwerk"),
+      on_ok_(w.on_ok),
+      proposal_later_(w.proposal_later),
+      shown_at_first_(fltk_ui::u8(w.proposal)) {
   color(FL_BACKGROUND_COLOR);
   size_range(366, 214, 366, 214);
   // Escape acts as the cancel button. The window has no close box: a close request from the
@@ -63,11 +71,33 @@ Tdatensicherlwfrm::Tdatensicherlwfrm(const DriveEntryWindow& w)
   fltk_ui::centre(this);
 }
 
+Tdatensicherlwfrm::~Tdatensicherlwfrm() { Fl::remove_timeout(proposal_timer, this); }
+
 // The field takes the focus, its text selected, once the window is on screen and modal.
 void Tdatensicherlwfrm::show() {
   const bool first = !shown();
   Fl_Double_Window::show();
-  if (first) fltk_ui::focus_field(Edit1);
+  if (!first) return;
+  fltk_ui::focus_field(Edit1);
+  if (proposal_later_) Fl::add_timeout(proposal_poll_seconds, proposal_timer, this);
+}
+
+void Tdatensicherlwfrm::proposal_timer(void* self) {
+  auto* form = static_cast<Tdatensicherlwfrm*>(self);
+  const std::optional<std::string> proposal = form->proposal_later_(0);
+  if (!proposal) {
+    Fl::repeat_timeout(proposal_poll_seconds, proposal_timer, self);
+    return;
+  }
+  // A letter the person typed meanwhile is kept, and so is a button the person went on to.
+  if (form->shown_at_first_ == form->Edit1->value()) {
+    form->Edit1->value(fltk_ui::u8(*proposal).c_str());
+    if (Fl::focus() == form->Edit1) fltk_ui::focus_field(form->Edit1);
+  }
+  if (form->ok_waiting_) {
+    form->ok_waiting_ = false;
+    form->okClick();
+  }
 }
 
 int Tdatensicherlwfrm::handle(int event) {
@@ -76,6 +106,11 @@ int Tdatensicherlwfrm::handle(int event) {
 }
 
 void Tdatensicherlwfrm::okClick() {
+  // OK before the proposal has come waits for it (at most the scan's bound), then takes the field.
+  if (Fl::has_timeout(proposal_timer, this)) {
+    ok_waiting_ = true;
+    return;
+  }
   if (on_ok_ && on_ok_(cp1252(Edit1->value()))) {
     hide();
     return;
@@ -83,7 +118,10 @@ void Tdatensicherlwfrm::okClick() {
   fltk_ui::focus_field(Edit1);
 }
 
-void Tdatensicherlwfrm::abbrechenClick() { hide(); }
+void Tdatensicherlwfrm::abbrechenClick() {
+  Fl::remove_timeout(proposal_timer, this);
+  hide();
+}
 
 void FltkBackupUi::show_drive_entry(const DriveEntryWindow& w) {
   Tdatensicherlwfrm form(w);

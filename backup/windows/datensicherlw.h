@@ -6,6 +6,7 @@
 #include <FL/Fl_Input.H>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "backup/backup_ui.h"
@@ -24,6 +25,7 @@ class DriveLetterInput : public Fl_Input {
 class Tdatensicherlwfrm : public Fl_Double_Window {
  public:
   explicit Tdatensicherlwfrm(const DriveEntryWindow& w);
+  ~Tdatensicherlwfrm() override;
   int handle(int event) override;
   void show() override;
 
@@ -36,5 +38,10 @@ class Tdatensicherlwfrm : public Fl_Double_Window {
   Fl_Button* abbrechen;
 
  private:
+  // Looks for the proposal still to come while the window answers the person.
+  static void proposal_timer(void* self);
   std::function<bool(const std::string&)> on_ok_;
+  std::function<std::optional<std::string>(int)> proposal_later_;
+  std::string shown_at_first_;
+  bool ok_waiting_ = false;
 };

@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
     run_maintenance_and_end(options.task, options.drive[0], shown);
   }
   acquire_instance_guard();
+  refuse_silent_medium();
   refuse_start_without_medium();
   refuse_unchecked_medium();
   rs().preset_drive.assign(options.drive);

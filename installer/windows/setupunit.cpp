@@ -13,6 +13,7 @@
 #include "installer/setup_start.h"
 #include "installer/windows/fltk_setup_ui.h"
 #include "runtime/text.h"
+#include "runtime/ui.h"
 #include "runtime/windows/buttons.h"
 #include "runtime/windows/fltk_ui.h"
 #include "runtime/windows/fonts.h"
@@ -182,7 +183,7 @@ int Tsetupfrm::handle(int event) {
 void Tsetupfrm::activate_timer(void* self) { static_cast<Tsetupfrm*>(self)->FormActivate(); }
 
 void Tsetupfrm::FormActivate() {
-  if (!begin_setup_form_activate()) return;
+  if (!begin_setup_form_activate()) return ok_after_scan();
   // The person may type while the drives are looked at.
   Edit1->clear_changed();
   fltk_ui::focus_field(Edit1);
@@ -201,16 +202,29 @@ void Tsetupfrm::scan_timer(void* self) {
   if (moved_to == form->Edit1 || moved_to == nullptr || moved_to->window() != form) moved_to = nullptr;
   end_setup_form_activate(form->Edit1->changed() != 0);
   if (moved_to != nullptr) moved_to->take_focus();
+  form->ok_after_scan();
 }
 
 void Tsetupfrm::k_okClick() {
-  // The run goes with the letter as it stands: a proposal must not come in the middle of it.
-  Fl::remove_timeout(scan_timer, this);
-  abandon_drive_scan();
+  // OK (or Enter) before the drives have all answered waits for them, at most the scan's bound,
+  // and then goes with the letter the field holds: the proposal is made before anything is run.
+  if (Fl::has_timeout(activate_timer, this) || Fl::has_timeout(scan_timer, this)) {
+    if (!ok_waiting_) ui().note("OK pressed while the drives are looked at: it waits for the scan");
+    ok_waiting_ = true;
+    return;
+  }
+  ::k_okClick();
+}
+
+void Tsetupfrm::ok_after_scan() {
+  if (!ok_waiting_) return;
+  ok_waiting_ = false;
   ::k_okClick();
 }
 
 void Tsetupfrm::k_escClick() {
+  ok_waiting_ = false;
+  Fl::remove_timeout(activate_timer, this);
   Fl::remove_timeout(scan_timer, this);
   abandon_drive_scan();
   hide();

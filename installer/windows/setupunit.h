@@ -55,7 +55,10 @@ class Tsetupfrm : public Fl_Double_Window {
   static void activate_timer(void* self);
   // Looks after the drive scan while the window answers the person; proposes once it is done.
   static void scan_timer(void* self);
+  // Runs the OK that was pressed before the scan had ended.
+  void ok_after_scan();
   bool activated_ = false;
+  bool ok_waiting_ = false;
   Fl_Image* picture_ = nullptr;
   Fl_Image* faded_cancel_ = nullptr;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,87 @@ TEST(DriveEntryWindow, TypedLetterTurnsUpperCaseAndRefusalKeepsTheWindow) {
   EXPECT_EQ(seen.edit_after_typing, "D");
   EXPECT_EQ(seen.offered, (std::vector<std::string>{"1", "D"}));
 }
+
+// The restore's drive entry window is on screen before the backup folders have been looked for:
+// the proposal comes while it answers the person, a letter typed meanwhile is kept, and OK
+// pressed before waits for the proposal and then takes the field.
+struct ProposalLater {
+  const char* name;
+  std::function<void(Tdatensicherlwfrm*)> before;  // while the proposal is still to come
+  bool ok_after = false;                           // OK pressed once the proposal has come
+  std::string field_after;                         // the field once the proposal has come
+  std::vector<std::string> offered;                // what OK received
+};
+
+class DriveEntryProposalLater : public testing::TestWithParam<ProposalLater> {};
+
+TEST_P(DriveEntryProposalLater, ComesWhileTheWindowIsUp) {
+  const ProposalLater& c = GetParam();
+  UiScope scope;
+  bool ready = false;
+  int asked_before_ready = 0;
+  DriveEntryWindow w;
+  w.label1 = "LW:";
+  w.cancel_caption = "&Abbrechen";
+  w.proposal = "";
+  w.proposal_later = [&](int) -> std::optional<std::string> {
+    if (!ready) {
+      ++asked_before_ready;
+      return std::nullopt;
+    }
+    return "E";
+  };
+  std::vector<std::string> offered;
+  w.on_ok = [&](const std::string& text) {
+    offered.push_back(text);
+    return true;
+  };
+  Tdatensicherlwfrm* form = nullptr;
+  std::string field_before, field_after;
+  WindowSteps steps(
+      {{modal_is<Tdatensicherlwfrm>(),
+        [&] {
+          form = dynamic_cast<Tdatensicherlwfrm*>(Fl::modal());
+          field_before = form->Edit1->value();
+          c.before(form);
+        }},
+       {[&] { return asked_before_ready > 0 || !form->shown(); }, [&] { ready = true; }},
+       {[&] { return !form->shown() || std::string(form->Edit1->value()) != field_before; },
+        [&] {
+          if (!form->shown()) return;
+          field_after = form->Edit1->value();
+          if (c.ok_after) form->ok->do_callback();
+        }}});
+  steps.start();
+  backup_ui().show_drive_entry(w);
+  EXPECT_EQ(field_before, "");
+  if (!c.field_after.empty()) EXPECT_EQ(field_after, c.field_after);
+  EXPECT_EQ(offered, c.offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriveEntryProposalLater,
+    testing::Values(
+        ProposalLater{"proposal_fills_the_field", [](Tdatensicherlwfrm*) {}, true, "E", {"E"}},
+        ProposalLater{"ok_waits_for_the_proposal",
+                      [](Tdatensicherlwfrm* f) { f->ok->do_callback(); },
+                      false,
+                      "",
+                      {"E"}},
+        ProposalLater{"typed_letter_kept",
+                      [](Tdatensicherlwfrm* f) {
+                        type_key(f->Edit1, "d");
+                        f->ok->do_callback();
+                      },
+                      false,
+                      "",
+                      {"D"}},
+        ProposalLater{"cancel_before_the_proposal",
+                      [](Tdatensicherlwfrm* f) { f->abbrechen->do_callback(); },
+                      false,
+                      "",
+                      {}}),
+    [](const testing::TestParamInfo<ProposalLater>& i) { return std::string(i.param.name); });
 
 // The drive entry window over the backup window, as the restore opens it: it is the modal
 // window, its proposal is selected, and every way out works.

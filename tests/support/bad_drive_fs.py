@@ -3,13 +3,18 @@
 is far away or gone. Its root holds the folders WTELMORD and WSICH-TELMORD, so a drive scan that
 waited for it would find something.
 
-Usage: bad_drive_fs.py slow|hang MOUNTPOINT CALL_LOG
+Usage: bad_drive_fs.py slow|hang|hang_reads MOUNTPOINT CALL_LOG [SOURCE]
   (stays in the foreground until unmounted or killed)
   slow: every call answers after 2 s
-  hang: no call ever answers; only killing this process (or unmounting) ends the callers' wait
+  hang: no call ever answers
+  hang_reads: the folder SOURCE as it is, but no read of a file's bytes ever answers
 Each call is first written to CALL_LOG as "PID OPERATION PATH", PID being the caller's.
+A caller waiting for an answer that never comes cannot even be killed; once the file
+CALL_LOG.release exists, every such call (and every later one) answers with an I/O error, so that
+a test can free its processes before it unmounts the drive.
 """
 import errno
+import os
 import stat
 import sys
 import threading
@@ -23,23 +28,44 @@ FOLDERS = ("WTELMORD", "WSICH-TELMORD")
 
 
 class BadDrive(fuse.Fuse):
-    def __init__(self, mode, call_log, *args, **kwargs):
+    def __init__(self, mode, call_log, source, *args, **kwargs):
         super().__init__(*args, **kwargs)
         self.mode = mode
         self.call_log = call_log
-        self.lock = threading.Lock()
-        self.never = threading.Event()
+        self.source = source
+        self.log_lock = threading.Lock()
+        self.released = threading.Event()
+        threading.Thread(target=self._watch_release, daemon=True).start()
 
-    def _delay(self, operation, path):
-        with self.lock, open(self.call_log, "a") as log:
+    def _watch_release(self):
+        while not os.path.exists(self.call_log + ".release"):
+            time.sleep(0.05)
+        self.released.set()
+
+    def _log(self, operation, path):
+        with self.log_lock, open(self.call_log, "a") as log:
             log.write("%d %s %s\n" % (self.GetContext()["pid"], operation, path))
-        if self.mode == "hang":
-            self.never.wait()
-        else:
+
+    # Logs the call and holds it as the mode says; False when it must answer with an error.
+    def _delay(self, operation, path):
+        self._log(operation, path)
+        if self.mode == "slow":
             time.sleep(2)
+        elif self.mode == "hang":
+            self.released.wait()
+        return not self.released.is_set()
+
+    def _real(self, path):
+        return os.path.join(self.source, path.lstrip("/"))
 
     def getattr(self, path):
-        self._delay("getattr", path)
+        if not self._delay("getattr", path):
+            return -errno.EIO
+        if self.source is not None:
+            try:
+                return os.lstat(self._real(path))
+            except OSError as e:
+                return -e.errno
         st = fuse.Stat()
         if path == "/" or path.lstrip("/") in FOLDERS:
             st.st_mode = stat.S_IFDIR | 0o755
@@ -48,17 +74,44 @@ class BadDrive(fuse.Fuse):
         return -errno.ENOENT
 
     def readdir(self, path, offset):
-        self._delay("readdir", path)
-        for name in (".", "..") + (FOLDERS if path == "/" else ()):
+        if not self._delay("readdir", path):
+            return
+        names = os.listdir(self._real(path)) if self.source is not None else (FOLDERS if path == "/" else ())
+        for name in (".", "..") + tuple(names):
             yield fuse.Direntry(name)
+
+    def readlink(self, path):
+        if not self._delay("readlink", path):
+            return -errno.EIO
+        return os.readlink(self._real(path))
+
+    def open(self, path, flags):
+        if not self._delay("open", path):
+            return -errno.EIO
+        return 0
+
+    def read(self, path, size, offset):
+        self._log("read", path)
+        if self.mode == "hang_reads":
+            self.released.wait()
+            return -errno.EIO
+        if not self._delay("read", path):
+            return -errno.EIO
+        with open(self._real(path), "rb") as f:
+            f.seek(offset)
+            return f.read(size)
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("slow", "hang"):
+    modes = ("slow", "hang", "hang_reads")
+    if not (len(sys.argv) == 4 and sys.argv[1] in modes[:2] or len(sys.argv) == 5 and sys.argv[1] == modes[2]):
         sys.stderr.write(__doc__)
         return 2
     open(sys.argv[3], "a").close()
-    server = BadDrive(sys.argv[1], sys.argv[3], dash_s_do="setsingle")
+    source = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
+    # A drive whose reads hang still answers every other call, from other threads.
+    single = "whine" if source is not None else "setsingle"
+    server = BadDrive(sys.argv[1], sys.argv[3], source, dash_s_do=single)
     server.parse([sys.argv[2], "-f", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0"], errex=1)
     server.main()
     return 0

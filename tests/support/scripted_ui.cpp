@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/system.h"
 #include "runtime/text.h"
 
@@ -120,7 +122,15 @@ int ScriptedUi::show_backup_drive_choice(const DriveChoiceWindow& w) {
 }
 
 void ScriptedUi::show_drive_entry(const DriveEntryWindow& w) {
-  events.push_back({"drive_entry", {}, to_utf8(w.label1), to_utf8(w.proposal)});
+  // A proposal still to come is there before the person answers (the window's OK waits for it).
+  std::string proposal = w.proposal;
+  if (w.proposal_later) {
+    std::optional<std::string> later;
+    while (!(later = w.proposal_later(1000))) {
+    }
+    proposal = *later;
+  }
+  events.push_back({"drive_entry", {}, to_utf8(w.label1), to_utf8(proposal)});
   for (;;) {
     UiAnswer a = next("drive_entry", events.back().text);
     if (a.result != WindowResult::ok) return;
