@@ -11,6 +11,7 @@
 #include "installer/checksums.h"
 #include "installer/file_copy.h"
 #include "installer/medium_check.h"
+#include "installer/program_files.h"
 #include "installer/setup_start.h"
 #include "platform/cp1252.h"
 #include "platform/drives.h"
@@ -143,7 +144,7 @@ int write_record(const std::vector<ExpectedFile>& files) {
   std::string bytes;
   for (const ExpectedFile& f : files)
     if (std::string name = record_name(f.dos, root); !name.empty()) bytes += checksum_line(f.digest, name);
-  const std::string temporary = std::string(install_record_path) + ".neu";
+  const std::string temporary(install_record_temporary);
   platform::clear_io_result();
   platform::RecordFile out;
   platform::assign(out, temporary, 1);
@@ -342,6 +343,8 @@ MaintenanceReport run_maintenance(Maintenance task, char letter) {
                                      std::to_string(code));
     return report;
   }
+  // What a killed run left is completed before anything looks at the files.
+  complete_interrupted_run();
   if (!platform::host_path_exists(install_host())) {
     report.lines.push_back("Auf " + drive_text(letter) + " ist TELMOR nicht installiert (" + install_host() + ").");
     return report;
