@@ -163,8 +163,8 @@ full_unattended | full_windows)
     wait_closing_screen
     expect_exit 0
   fi
-  expect_rollback_logged
   expect_old_installation "the upgrade on a full drive"
+  expect_rollback_logged
   if find "$c" -name '~*' | grep -q .; then fail "kept versions or a journal left"; fi
   echo "ok ($CASE): the full drive ended the upgrade; the old installation is whole"
   ;;
