@@ -7,6 +7,7 @@
 
 #include "installer/archive_format.h"
 #include "installer/file_copy.h"
+#include "installer/program_files.h"
 #include "installer/setup_ui.h"
 #include "platform/drives.h"
 #include "platform/io_result.h"
@@ -106,6 +107,11 @@ void extract_archive() {
 
     if (!lands_in_install_folder(entry.name, platform::current_dir())) {
       rs().io_code = platform::access_denied;
+      return report_extract_error(step_create_target, entry.name);
+    }
+    // The previous version stays until the run succeeds (program_files.h).
+    if (const int code = keep_previous(entry.name); code != 0) {
+      rs().io_code = code;
       return report_extract_error(step_create_target, entry.name);
     }
     // As an unpacker does, a link in the entry's place is replaced, never written through.

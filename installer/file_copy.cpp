@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/program_files.h"
 #include "platform/cp1252.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
@@ -86,8 +87,12 @@ std::vector<std::string> example_set_names() {
 }
 
 void copy_documents() {
-  for (const auto& name : document_names())
-    copy_file(rs().source_dir + name, std::string(install_dir) + "\\" + name);
+  for (const auto& name : document_names()) {
+    const std::string target = std::string(install_dir) + "\\" + name;
+    // A document not copied keeps its previous version.
+    if (keep_previous(target) == 0 && !copy_file(rs().source_dir + name, target))
+      put_back_previous(target);
+  }
   platform::clear_io_result();
 
   const std::string set_directory = example_set_names()[0];

@@ -12,6 +12,7 @@
 #include "installer/checksums.h"
 #include "installer/file_copy.h"
 #include "installer/medium_check.h"
+#include "installer/program_files.h"
 #include "installer/setup_start.h"
 #include "platform/cp1252.h"
 #include "platform/drives.h"
@@ -161,7 +162,8 @@ std::string record_key(const std::string& dos) {
 // Writes `bytes` as the record below the host folder `root`, beside its place and renamed
 // there; 0 or a code.
 int write_record_below(const std::string& root, const std::string& bytes) {
-  const std::string temporary = std::string(checksum_list_name) + ".neu";
+  const std::string temporary(
+      install_record_temporary.substr(install_record_temporary.find_last_of('\\') + 1));
   platform::clear_io_result();
   platform::RecordFile out;
   platform::assign(out, temporary, 1);
@@ -519,6 +521,8 @@ MaintenanceReport run_maintenance(Maintenance task, char letter) {
   }
   if (lock != 0)
     ui().log_only("verify without the installation lock: code " + std::to_string(lock));
+  else
+    complete_interrupted_run();  // what a killed run left, before anything looks at the files
   if (task == Maintenance::verify) return verify(letter, install_host());
   if (task == Maintenance::repair) {
     // The medium is checked in its folder, as at the setup's start, before anything is written.

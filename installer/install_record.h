@@ -10,6 +10,8 @@
 #include <vector>
 
 constexpr std::string_view install_record_path = "\\WTELMORD\\SHA256SUMS";
+// The record is written under this name and renamed into place.
+constexpr std::string_view install_record_temporary = "\\WTELMORD\\SHA256SUMS.neu";
 
 // After a successful installation: the record of the current drive's installation, from the
 // archive and documents of the medium in source_dir. A record that cannot be written is said

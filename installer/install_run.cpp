@@ -11,6 +11,7 @@
 #include "installer/drive_scan.h"
 #include "installer/extraction.h"
 #include "installer/install_record.h"
+#include "installer/program_files.h"
 #include "installer/setup_ui.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
@@ -90,6 +91,7 @@ void install_on_letter() {
   if (!lock_installation(letter, made)) return;
   for (const auto& folder : install_folders) platform::make_dir(folder);
   platform::clear_io_result();
+  begin_replacing();
   setup_ui().hide_setup_prompt();
 
   extract_archive();
@@ -139,13 +141,29 @@ void check_data_version() {
   if (get_data_version(rs().master_rec) != current_data_version) run_conversion();
 }
 
+// The record of the new files, and the new files made to stand: run_ok 0 when they could not be,
+// and the previous ones are back.
+void finish_replacing() {
+  const std::string record(install_record_path);
+  if (keep_previous(record) != 0 || keep_previous(install_record_temporary) != 0) {
+    rs().run_ok = 0;
+    return;
+  }
+  write_install_record();
+  // A record that could not be written leaves the previous one, as an unreadable medium would.
+  if (!platform::file_exists(record)) put_back_previous(record);
+  if (!commit_replacing()) rs().run_ok = 0;
+}
+
 }  // namespace
 
 void k_okClick() {
   rs().run_ok = 0;
   install_on_letter();
   if (rs().run_ok == 1 && give_demonstration_data()) check_data_version();
-  if (rs().run_ok == 1) write_install_record();
+  if (rs().run_ok == 1) finish_replacing();
+  // A run that does not succeed leaves the previous program files as they were.
+  if (rs().run_ok == 0) roll_back_replacing();
   if (rs().run_ok == 1)
     show_info(info_installation_done, 0, false);
   else

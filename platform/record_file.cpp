@@ -72,17 +72,6 @@ int regular_or_refused(int fd) {
   return 0;
 }
 
-// Another open file description holds a lock on the file (a reader or writer elsewhere).
-bool locked_elsewhere(int fd) {
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
-  flock(fd, LOCK_UN);
-  struct flock probe = {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
-  return false;
-}
-
 // Takes the descriptor of a file just opened for creating: an empty regular file becomes f's.
 void take_created(RecordFile& f, int fd) {
   if (int code = regular_or_refused(fd)) return fail_io(code);
@@ -108,6 +97,17 @@ void create_regular(RecordFile& f) {
 }
 
 }  // namespace
+
+// Another open file description holds a lock on the file (a reader or writer elsewhere).
+bool locked_elsewhere(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  flock(fd, LOCK_UN);
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  return false;
+}
 
 void set_file_mode(FileMode m) { file_state().mode = m; }
 FileMode file_mode() { return file_state().mode; }

@@ -73,6 +73,9 @@ void flush(RecordFile& f);
 void close(RecordFile& f);
 // Deletes the assigned file (closed).
 void erase(RecordFile& f);
+// Whether another open file description holds a lock on the open descriptor `fd` (a reader or
+// writer elsewhere).
+bool locked_elsewhere(int fd);
 // Whether the open file `f` and the file that `dos_path` names are one file (device and inode).
 bool same_file(const RecordFile& f, std::string_view dos_path);
 

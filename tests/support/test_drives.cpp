@@ -12,6 +12,7 @@
 
 #include "backup/backup_state.h"
 #include "backup/set_format.h"
+#include "installer/program_files.h"
 #include "platform/drives.h"
 #include "platform/fault.h"
 #include "platform/filesys.h"
@@ -171,12 +172,14 @@ std::vector<int> files_opened_since(const std::set<int>& before) {
 }
 
 void reset_run() {
+  reset_replace_state();
   reset_run_state();
   reset_backup_state();
   reset_viewer_state();
 }
 
 void reset_everything() {
+  reset_replace_state();
   reset_run_state();
   reset_backup_state();
   reset_viewer_state();
