@@ -3,8 +3,8 @@
 is far away or gone. Its root holds the folders WTELMORD and WSICH-TELMORD, so a drive scan that
 waited for it would find something.
 
-Usage: bad_drive_fs.py slow|hang MOUNTPOINT CALL_LOG
-  (stays in the foreground until unmounted or killed)
+Usage: bad_drive_fs.py slow|hang MOUNTPOINT CALL_LOG [allow_other]
+  (stays in the foreground until unmounted or killed; allow_other lets other users reach it)
   slow: every call answers after 2 s
   hang: no call ever answers; only killing this process (or unmounting) ends the callers' wait
 Each call is first written to CALL_LOG as "PID OPERATION PATH", PID being the caller's.
@@ -54,12 +54,13 @@ class BadDrive(fuse.Fuse):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("slow", "hang"):
+    if len(sys.argv) not in (4, 5) or sys.argv[1] not in ("slow", "hang") or sys.argv[4:] not in ([], ["allow_other"]):
         sys.stderr.write(__doc__)
         return 2
     open(sys.argv[3], "a").close()
     server = BadDrive(sys.argv[1], sys.argv[3], dash_s_do="setsingle")
-    server.parse([sys.argv[2], "-f", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0"], errex=1)
+    options = "attr_timeout=0,entry_timeout=0,negative_timeout=0" + "".join("," + o for o in sys.argv[4:])
+    server.parse([sys.argv[2], "-f", "-o", options], errex=1)
     server.main()
     return 0
 
