@@ -16,7 +16,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core openbox
   lintian desktop-file-utils appstream mandoc minisign
   python3-fuse e2fsprogs
-  apt-utils gpg autopkgtest ansible-core ansible-lint python3-apt
+  apt-utils gpg autopkgtest ansible-core ansible-lint python3-apt sudo acl
 )
 
 case "${1:-}" in

@@ -3,8 +3,8 @@
 is far away or gone. Its root holds the folders WTELMORD and WSICH-TELMORD, so a drive scan that
 waited for it would find something.
 
-Usage: bad_drive_fs.py slow|hang|hang_reads MOUNTPOINT CALL_LOG [SOURCE]
-  (stays in the foreground until unmounted or killed)
+Usage: bad_drive_fs.py slow|hang|hang_reads MOUNTPOINT CALL_LOG [SOURCE] [allow_other]
+  (stays in the foreground until unmounted or killed; allow_other lets other users reach it)
   slow: every call answers after 2 s
   hang: no call ever answers
   hang_reads: the folder SOURCE as it is, but no read of a file's bytes ever answers
@@ -103,16 +103,19 @@ class BadDrive(fuse.Fuse):
 
 
 def main():
+    args = sys.argv[1:]
+    extra = [args.pop()] if len(args) > 3 and args[-1] == "allow_other" else []
     modes = ("slow", "hang", "hang_reads")
-    if not (len(sys.argv) == 4 and sys.argv[1] in modes[:2] or len(sys.argv) == 5 and sys.argv[1] == modes[2]):
+    if not (len(args) == 3 and args[0] in modes[:2] or len(args) == 4 and args[0] == modes[2]):
         sys.stderr.write(__doc__)
         return 2
-    open(sys.argv[3], "a").close()
-    source = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
+    open(args[2], "a").close()
+    source = os.path.abspath(args[3]) if len(args) == 4 else None
     # A drive whose reads hang still answers every other call, from other threads.
     single = "whine" if source is not None else "setsingle"
-    server = BadDrive(sys.argv[1], sys.argv[3], source, dash_s_do=single)
-    server.parse([sys.argv[2], "-f", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0"], errex=1)
+    server = BadDrive(args[0], args[2], source, dash_s_do=single)
+    options = "attr_timeout=0,entry_timeout=0,negative_timeout=0" + "".join("," + o for o in extra)
+    server.parse([args[1], "-f", "-o", options], errex=1)
     server.main()
     return 0
 
