@@ -7,6 +7,7 @@
 #include "installer/setup_ui.h"
 #include "platform/drive_probe.h"
 #include "platform/drives.h"
+#include "platform/path_probe.h"
 #include "platform/filesys.h"
 #include "platform/io_result.h"
 #include "runtime/constants.h"

@@ -10,6 +10,7 @@
 #include "installer/setup_ui.h"
 #include "platform/drive_probe.h"
 #include "platform/drives.h"
+#include "platform/path_probe.h"
 #include "platform/filesys.h"
 #include "platform/system.h"
 #include "runtime/run_state.h"

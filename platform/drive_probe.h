@@ -41,9 +41,5 @@ std::string abandon_probes(ProbeRun& run);
 // the letters, -1 for a drive that did not answer in time.
 std::vector<int> probe_drives(const std::string& letters, const std::function<int(char)>& probe, int bound_ms);
 
-// Looks at the DOS paths as a run is about to, in one child under bound_ms: each folder's entry,
-// free space and names, each file's entry and first byte. Failures count as answers (the run
-// reports them itself); false only when the child did not answer in time.
-bool paths_answer(const std::vector<std::string>& dos_paths, int bound_ms);
 
 }  // namespace platform

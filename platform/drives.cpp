@@ -14,9 +14,9 @@
 
 #include "platform/cp1252.h"
 #include "platform/drive_probe.h"
+#include "platform/file_state.h"
 #include "platform/folder_entries.h"
 #include "platform/io_result.h"
-#include "platform/kept_files.h"
 #include "platform/private_folders.h"
 
 namespace platform {
@@ -494,6 +494,25 @@ std::string dos_path_of_host(const std::string& host_dir) {
     if (to_utf8(parts.back()) != p) return {};
   }
   return join_dos(best, parts);
+}
+
+void pin_path(std::string_view dos_path, const std::string& host) {
+  const std::string dos = upper_ascii(resolve_path(dos_path).dos);
+  auto& pinned = file_state().pinned_paths;
+  std::erase_if(pinned, [&dos](const PinnedPath& p) { return p.dos == dos; });
+  pinned.push_back({dos, host});
+}
+
+void apply_pinned_path(Resolved& r) {
+  const auto& pinned = file_state().pinned_paths;
+  if (pinned.empty()) return;
+  const std::string dos = upper_ascii(r.dos);
+  for (const PinnedPath& p : pinned) {
+    if (p.dos != dos) continue;
+    r.host = p.host;
+    if (p.host.empty()) r.code = file_not_found;
+    return;
+  }
 }
 
 }  // namespace platform

@@ -77,8 +77,16 @@ struct Resolved {
 // Resolves a DOS path against the current drive and the drives' current folders. Repeated
 // separators collapse, "." is dropped, ".." stops at the root; existing components are matched
 // without regard to letter case (match_entry), a missing one is taken as given. A pinned path
-// (kept_files.h) gives its pinned host path.
+// (pin_path) gives its pinned host path.
 Resolved resolve_path(std::string_view dos_path);
+// Pins the DOS path `dos_path` to the host path `host`: from here on every resolution of that
+// path (letter case aside) gives `host`, whatever is put under the path's name later, and an empty
+// `host` makes the path name nothing (code 2). A checked medium is read by the names it was
+// checked by: a file that appears later under another letter case, or under a name that was
+// missing at the check, is never read.
+void pin_path(std::string_view dos_path, const std::string& host);
+// Within resolve_path: the pinned host path of `r.dos`, or code 2 when it is pinned to nothing.
+void apply_pinned_path(Resolved& r);
 
 // The entry of the host folder `dir` that `name` names without regard to letter case: the exact
 // name when it is there, else the first match in byte order, so that the answer never depends on

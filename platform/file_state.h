@@ -30,7 +30,7 @@ struct KeptFile {
   off_t size;
 };
 
-// A DOS path that names one host file for the rest of the run (kept_files.h, pin_path).
+// A DOS path that names one host file for the rest of the run (drives.h, pin_path).
 struct PinnedPath {
   std::string dos;   // normalised and upper-case
   std::string host;  // empty: nothing

@@ -148,25 +148,6 @@ int open_kept_file(const std::string& path) {
   return -1;
 }
 
-void pin_path(std::string_view dos_path, const std::string& host) {
-  const std::string dos = upper_ascii(resolve_path(dos_path).dos);
-  auto& pinned = file_state().pinned_paths;
-  std::erase_if(pinned, [&dos](const PinnedPath& p) { return p.dos == dos; });
-  pinned.push_back({dos, host});
-}
-
-void apply_pinned_path(Resolved& r) {
-  const auto& pinned = file_state().pinned_paths;
-  if (pinned.empty()) return;
-  const std::string dos = upper_ascii(r.dos);
-  for (const PinnedPath& p : pinned) {
-    if (p.dos != dos) continue;
-    r.host = p.host;
-    if (p.host.empty()) r.code = file_not_found;
-    return;
-  }
-}
-
 int read_host_file(const std::string& host, std::string& out, std::size_t max_size,
                    bool* others_may_write) {
   out.clear();

@@ -32,14 +32,6 @@ int keep_file_as(const std::string& from, const std::string& as);
 // For reset() and reset_no_link(): -1 when `host` is not kept; else a new descriptor of the kept
 // file positioned at its start, or -(code) when it cannot be given.
 int open_kept_file(const std::string& host);
-// Pins the DOS path `dos_path` to the host path `host`: from here on every resolution of that
-// path (letter case aside) gives `host`, whatever is put under the path's name later, and an empty
-// `host` makes the path name nothing (code 2). A checked medium is read by the names it was
-// checked by: a file that appears later under another letter case, or under a name that was
-// missing at the check, is never read.
-void pin_path(std::string_view dos_path, const std::string& host);
-// For resolve_path: the pinned host path of `r.dos`, or code 2 when it is pinned to nothing.
-void apply_pinned_path(Resolved& r);
 // A whole regular host file of at most `max_size` bytes; 0 or a code (5 also for a larger file).
 // With `others_may_write`, also whether someone besides this user and root may change the file.
 int read_host_file(const std::string& host, std::string& out, std::size_t max_size,
