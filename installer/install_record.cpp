@@ -454,6 +454,18 @@ MaintenanceReport uninstall(char letter, const HeldFolder& held) {
 }
 
 // Holds \WTELMORD of drive `letter` for a task that changes it; empty, or why not.
+// Why a task that changes the installation cannot take its lock: another run holds it, or this
+// user may not change the installation folder (where the lock lies).
+std::string lock_refusal(char letter, int code, const std::string& not_done) {
+  if (code == platform::sharing_violation)
+    return "Ein anderes Setup arbeitet gerade auf " + drive_text(letter) + ".";
+  if (code == platform::access_denied || code == platform::write_protected)
+    return "Die Installation auf " + drive_text(letter) + " kann nicht " + not_done + " werden: " +
+           install_host() + " darf nicht geändert werden (Fehler " + std::to_string(code) + ").";
+  return "Die Installation auf " + drive_text(letter) + " kann nicht gesperrt werden;Fehler :" +
+         std::to_string(code);
+}
+
 std::string link_refusal(char letter, const std::string& not_done) {
   return "Auf " + drive_text(letter) + " ist " + to_utf8(std::string(install_dir)) + " (" +
          install_host() + ") ein Verweis, kein Ordner: es wird nichts " + not_done + ".";
@@ -513,10 +525,7 @@ MaintenanceReport run_maintenance(Maintenance task, char letter) {
   // not while another run holds it.
   const int lock = platform::lock_folder(std::string(install_dir));
   if (lock != 0 && (task != Maintenance::verify || lock == platform::sharing_violation)) {
-    report.lines.push_back(lock == platform::sharing_violation
-                               ? "Ein anderes Setup arbeitet gerade auf " + drive_text(letter) + "."
-                               : "Die Installation auf " + drive_text(letter) +
-                                     " kann nicht gesperrt werden;Fehler :" + std::to_string(lock));
+    report.lines.push_back(lock_refusal(letter, lock, not_done));
     return report;
   }
   if (lock != 0)

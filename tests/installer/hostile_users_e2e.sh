@@ -276,7 +276,7 @@ done <<<"$rows"
 # t34hostile may only read it. Verify reads; repair and uninstall say what they could not do.
 #   who         task         status  says
 rows="t34hostile  verify       0       Die Installation auf Laufwerk D ist vollständig (
-t34writer   uninstall    1       Nicht entfernt: \WTELMORD\TELMOR.EXE (Fehler 5)
+t34writer   uninstall    1       Die Installation auf Laufwerk D kann nicht entfernt werden: $w darf nicht geändert werden (Fehler 5).
 t34writer   repair       1       Die Installation auf Laufwerk D kann nicht repariert werden: $w darf nicht geändert werden (Fehler 5)."
 while read -r who task want_status says; do
   ROW="read_only_${who}_$task"; row "$ROW"
