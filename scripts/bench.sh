@@ -48,6 +48,20 @@ fail() {
   exit 1
 }
 
+# Awk text shared by the summaries: the lines of $TIMES gathered per KIND, SIZE and measure, and
+# median(KEY) of one such list ("KIND SIZE wall").
+TIMES_BY_KIND='
+  function median(key,   n, i, j, t, v) {
+    n = split(list[key], v, " ")
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
+      t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+    }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  { list[$1 " " $2 " wall"] = list[$1 " " $2 " wall"] " " $3
+    list[$1 " " $2 " cpu"] = list[$1 " " $2 " cpu"] " " $4 }
+'
+
 # make_data ROOT MB: the demonstration data grown to about MB megabytes (whole records, each file
 # its own content repeated); STAMM.DAT stays one master record. Prints the byte count.
 make_data() {
@@ -76,15 +90,7 @@ timed() {
 # KIND against BASE per byte between the sizes small and large.
 marginal_ratio() {  # KIND BASE
   awk -v kind="$1" -v base="$2" -v small="${BYTES[small]}" -v large="${BYTES[large]}" '
-    function median(key,   n, i, j, t, v) {
-      n = split(list[key], v, " ")
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
-        t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
-      }
-      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
-    { list[$1 " " $2 " wall"] = list[$1 " " $2 " wall"] " " $3
-      list[$1 " " $2 " cpu"] = list[$1 " " $2 " cpu"] " " $4 }
+'"$TIMES_BY_KIND"'
     function ns(k, m) { return (median(k " large " m) - median(k " small " m)) * 1e9 / (large - small) }
     END {
       for (i = 1; i <= 2; i++) {
@@ -288,15 +294,7 @@ echo "load before: $LOAD_BEFORE"
 echo "load after:  $(uptime)"
 awk -v small="${BYTES[small]}" -v large="${BYTES[large]}" -v rounds="$ROUNDS" '
   function ratio(a, b) { return b == 0 || a == 0 ? "  n/a" : sprintf("%5.2f", a / b) }
-  function median(key,   n, i, j, t, v) {
-    n = split(list[key], v, " ")
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
-      t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
-    }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
-  { list[$1 " " $2 " wall"] = list[$1 " " $2 " wall"] " " $3
-    list[$1 " " $2 " cpu"] = list[$1 " " $2 " cpu"] " " $4 }
+'"$TIMES_BY_KIND"'
   # Marginal nanoseconds per byte of KIND in MEASURE (wall or cpu).
   function marginal(kind, measure) {
     if (!((kind " large " measure) in list)) return 0
