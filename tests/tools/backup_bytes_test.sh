@@ -56,9 +56,12 @@ done
 mkdir -p "$work/big/WTELMORD/TMR"
 cp "$work"/demo/WTELMORD/TMR/* "$work/big/WTELMORD/TMR/"
 truncate -s $((19052 * 21000)) "$work/big/WTELMORD/TMR/TEICH.DAT"
-(ulimit -v 250000 && "$tool" backup "$work/big" "$work/out-big" 0) >"$work/big.log" 2>&1 ||
+# AddressSanitizer reserves far more address space than that: under it the backups run unlimited.
+limit=(ulimit -v 250000)
+if grep -q __asan_init < <(nm "$tool" 2>/dev/null); then limit=(true); fi
+("${limit[@]}" && "$tool" backup "$work/big" "$work/out-big" 0) >"$work/big.log" 2>&1 ||
   fail "backup SRC OUT of a 400 MB data file in 250 MB: $(cat "$work/big.log")"
-(ulimit -v 250000 && "$tool" backup "$work/big") >"$work/big.log" 2>&1 ||
+("${limit[@]}" && "$tool" backup "$work/big") >"$work/big.log" 2>&1 ||
   fail "backup ROOT of a 400 MB data file in 250 MB: $(cat "$work/big.log")"
 cmp -s "$work/out-big/TMR00000.001" "$work/big/WSICH-TELMORD/TMR00001.001" ||
   fail "the two backups of the large data file differ"
