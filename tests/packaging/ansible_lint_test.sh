@@ -22,6 +22,6 @@ for wrong in '{"telmor_drives": "c: /srv/c"}' '{"telmor_setup_timeout": "soon"}'
     status=$?
   [ "$status" = 2 ] || { echo "FAIL: $wrong ended with $status: $run"; exit 1; }
   grep -q 'Validating arguments against arg spec' <<<"$run" && grep -q 'ok=0 ' <<<"$run" &&
-    grep -q 'is of type\|cannot be converted' <<<"$run" || { echo "FAIL: $wrong was not refused by the specs: $run"; exit 1; }
+    grep -q 'is of type\|cannot be converted' <<<"$run" || { echo "FAIL: $wrong was not refused by the role's argument checks: $run"; exit 1; }
 done
 echo "ok: $(tail -n 1 <<<"$out"); wrong types refused"
