@@ -124,13 +124,10 @@ void finish_backup_scan() {
   b.backup_drive_count = 0;
   if (!scan_running) return;
   scan_running = false;
-  const std::string silent_letters = platform::abandon_probes(running_scan);
+  const std::string silent = platform::drive_names(platform::abandon_probes(running_scan));
   for (const auto& c : running_scan.children)
     if (c.answer == 1 && b.backup_drive_count < 10)
       b.backup_drives[b.backup_drive_count++] = std::string(1, c.letter);
-  std::string silent;
-  for (char letter : silent_letters)
-    silent += std::string(silent.empty() ? "" : ", ") + letter + ":";
   if (!silent.empty())
     ui().note("backup folder scan: no answer within " + std::to_string(backup_scan_bound_ms / 1000) + " s from " +
               silent + ", left out");

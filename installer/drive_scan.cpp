@@ -51,10 +51,8 @@ void finish_drive_scan() {
     ++s.found_drive_count;
   }
   if (!silent.empty()) {
-    std::string names;
-    for (char letter : silent) names += (names.empty() ? "" : ", ") + std::string(1, letter) + ":";
     ui().note("drive scan: no answer within " + std::to_string(drive_scan_bound_ms / 1000) + " s from " +
-              names + ", left out of the proposal");
+              platform::drive_names(silent) + ", left out of the proposal");
   }
   running_scan = {};
   platform::clear_io_result();

@@ -144,4 +144,10 @@ std::vector<int> probe_drives(const std::string& letters, const std::function<in
   return answers;
 }
 
+std::string drive_names(const std::string& letters) {
+  std::string names;
+  for (char letter : letters) names += (names.empty() ? "" : ", ") + std::string(1, letter) + ":";
+  return names;
+}
+
 }  // namespace platform

@@ -37,6 +37,8 @@ bool probes_done(ProbeRun& run, int wait_ms);
 // Ends the run: a child that has not answered is killed and left to the system. Returns the
 // letters of those that did not answer. Safe to call twice.
 std::string abandon_probes(ProbeRun& run);
+// The letters as a scan's log names its silent drives: "D:, F:".
+std::string drive_names(const std::string& letters);
 // probe(letter) for each letter, waiting at most bound_ms in all; the answers in the order of
 // the letters, -1 for a drive that did not answer in time.
 std::vector<int> probe_drives(const std::string& letters, const std::function<int(char)>& probe, int bound_ms);
